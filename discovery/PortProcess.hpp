@@ -1,0 +1,41 @@
+#pragma once
+
+#include "discovery/TerminalInfo.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tarnwick {
+
+using SystemTime = std::chrono::system_clock::time_point;
+
+// One row: one process listening on one port.
+struct PortProcess {
+    int32_t pid = 0;
+    int64_t port = 0;
+    std::string command;
+    bool isDevelopmentProcess = false;
+    std::string displayName;
+    std::optional<std::string> cwd;
+    TerminalInfo terminal;
+    std::optional<SystemTime> startDate;
+    double cpuPercent = 0;
+    uint64_t memoryBytes = 0;
+    double energyImpact = 0;
+
+    // "pid-port": rows are selected and confirmed by it.
+    std::string id() const;
+    // Seconds since startDate at `now`, never negative.
+    std::optional<double> uptime(SystemTime now = std::chrono::system_clock::now()) const;
+
+    // Doubles compare by value, so 0.0 equals -0.0.
+    bool operator==(const PortProcess&) const = default;
+};
+
+} // namespace tarnwick
+
+template <> struct std::hash<tarnwick::PortProcess> {
+    size_t operator()(const tarnwick::PortProcess& p) const noexcept;
+};

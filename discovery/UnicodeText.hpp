@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Text helpers shared by every layer: decoding kernel bytes, Unicode case and classes.
+namespace tarnwick::text {
+
+bool isValidUtf8(std::string_view bytes);
+// The bytes up to the first NUL, as UTF-8 with each invalid sequence replaced by U+FFFD.
+std::string decodeLossy(std::string_view bytes);
+// Like decodeLossy, but keeps NULs and never stops early.
+std::string sanitizeUtf8(std::string_view bytes);
+
+std::u32string toCodePoints(std::string_view utf8);
+std::string fromCodePoints(std::u32string_view codePoints);
+void appendUtf8(std::string& out, char32_t codePoint);
+
+// Full Unicode lower-case mapping.
+std::string toLower(std::string_view utf8);
+
+bool isLetter(char32_t c);
+bool isNumeric(char32_t c);
+bool isLetterOrNumber(char32_t c);
+bool isWhiteSpace(char32_t c);
+
+} // namespace tarnwick::text

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "discovery/ProcessInfoSource.hpp"
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace tarnwick {
+
+// The per-process queries on /proc. Every file of one query is read through one descriptor
+// of the /proc/PID folder, so a pid that is reused mid-query cannot mix two processes.
+class LinuxProcessInfo final : public ProcessInfoSource {
+public:
+    // `procRoot` and `devRoot` let tests point the reader at saved fixtures.
+    explicit LinuxProcessInfo(std::string procRoot = "/proc", std::string devRoot = "/dev");
+
+    std::optional<std::string> executablePath(int32_t pid) const override;
+    std::optional<std::string> workingDirectory(int32_t pid) const override;
+    ProcessCounters counters(int32_t pid) const override;
+    std::optional<BsdInfo> bsdInfo(int32_t pid) const override;
+    std::optional<ParentAndName> processTable(int32_t pid) const override;
+    std::optional<std::string> deviceName(uint64_t device) const override;
+
+private:
+    std::string procRoot_;
+    std::string devRoot_;
+    mutable std::mutex deviceMutex_;
+    mutable std::unordered_map<uint64_t, std::optional<std::string>> deviceNames_;
+};
+
+} // namespace tarnwick

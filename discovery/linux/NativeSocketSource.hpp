@@ -1,0 +1,27 @@
+#pragma once
+
+#include "discovery/ListeningSocketSource.hpp"
+
+#include <memory>
+#include <string>
+
+namespace tarnwick {
+
+// Listening sockets from the kernel (NETLINK_SOCK_DIAG, else /proc/net/tcp and tcp6), their
+// owners from the socket links under /proc/PID/fd. A scan reuses what earlier scans learned
+// and walks descriptors only where something changed, while giving what a fresh scan gives.
+class NativeSocketSource final : public ListeningSocketSource {
+public:
+    explicit NativeSocketSource(std::string procRoot = "/proc");
+    ~NativeSocketSource() override;
+    NativeSocketSource(const NativeSocketSource&) = delete;
+    NativeSocketSource& operator=(const NativeSocketSource&) = delete;
+
+    std::vector<ListeningPort> scan() override;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace tarnwick
