@@ -1,12 +1,60 @@
 #include "app/cli/CommandLine.hpp"
 
-#include <cstdio>
+#include "app/cli/Commands.hpp"
+
+#include <iostream>
+#include <string_view>
 
 namespace tarnwick::cli {
 
-int main(int, char**) {
-    std::puts("tarnwick");
-    return 0;
+namespace {
+
+struct Command {
+    std::string_view name;
+    std::string_view summary;
+    int (*run)(const std::vector<std::string>&, std::ostream&, std::ostream&);
+};
+
+constexpr Command kCommands[] = {
+    {"list", "list the processes listening on TCP ports", runList},
+};
+
+void printUsage(std::ostream& out) {
+    out << "Usage: tarnwick [COMMAND] [OPTIONS]\n\n"
+           "Shows which local processes listen on TCP ports, and which are development servers.\n"
+           "Without a command, lists them as `tarnwick list` does.\n\nCommands:\n";
+    for (const auto& command : kCommands) {
+        out << "  " << command.name;
+        for (size_t i = command.name.size(); i < 8; ++i)
+            out << ' ';
+        out << command.summary << '\n';
+    }
+    out << "\nRun `tarnwick COMMAND --help` for a command's options.\n"
+           "  --help     show this help\n"
+           "  --version  show the version\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || (!args[0].empty() && args[0][0] == '-' && args[0] != "--help" &&
+                         args[0] != "-h" && args[0] != "--version"))
+        return runList(args, std::cout, std::cerr);
+    const std::string& first = args[0];
+    if (first == "--help" || first == "-h" || first == "help") {
+        printUsage(std::cout);
+        return 0;
+    }
+    if (first == "--version") {
+        std::cout << "tarnwick " TARNWICK_VERSION " (" TARNWICK_BUILD_ID ")\n";
+        return 0;
+    }
+    for (const auto& command : kCommands)
+        if (command.name == first) return command.run({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    std::cerr << "tarnwick: unknown command '" << first << "'\n";
+    printUsage(std::cerr);
+    return 2;
 }
 
 } // namespace tarnwick::cli

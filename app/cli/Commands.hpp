@@ -1,0 +1,13 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// The subcommands of `tarnwick`. Each takes the arguments after its own name and returns the
+// exit status: 0 done, 1 nothing found, 2 bad usage.
+namespace tarnwick::cli {
+
+int runList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+} // namespace tarnwick::cli

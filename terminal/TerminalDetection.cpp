@@ -1,0 +1,55 @@
+#include "terminal/TerminalDetection.hpp"
+
+#include "discovery/UnicodeText.hpp"
+
+namespace tarnwick {
+
+namespace {
+// The process itself and up to 39 ancestors.
+constexpr int kMaxChain = 40;
+} // namespace
+
+std::optional<std::string> ttyName(const ProcessInfoSource& info, int32_t pid) {
+    const auto bsd = info.bsdInfo(pid);
+    if (!bsd || bsd->ttyDevice == 0 || bsd->ttyDevice == ~uint64_t{0}) return std::nullopt;
+    auto name = info.deviceName(bsd->ttyDevice);
+    if (!name) return std::nullopt;
+    auto decoded = text::decodeLossy(std::string_view(*name).substr(0, 127));
+    if (decoded.empty()) return std::nullopt;
+    return decoded;
+}
+
+std::optional<ParentAndName> parentAndName(const ProcessInfoSource& info, int32_t pid) {
+    if (const auto bsd = info.bsdInfo(pid)) return ParentAndName{bsd->parentPid, bsd->name};
+    auto entry = info.processTable(pid);
+    if (!entry) return std::nullopt;
+    entry->name = text::decodeLossy(std::string_view(entry->name).substr(0, 127));
+    return entry;
+}
+
+std::optional<TerminalKind> hostKindForName(const std::string& name) {
+    const std::string lower = text::toLower(name);
+    auto contains = [&](std::string_view part) { return lower.find(part) != std::string::npos; };
+    if (contains("iterm")) return TerminalKind::iterm;
+    if (contains("cursor")) return TerminalKind::cursor;
+    if (contains("code helper") || lower == "code") return TerminalKind::vscode;
+    if (contains("electron")) return TerminalKind::vscode;
+    if (contains("terminal")) return TerminalKind::terminal;
+    return std::nullopt;
+}
+
+TerminalInfo detectTerminal(const ProcessInfoSource& info, int32_t pid) {
+    auto tty = ttyName(info, pid);
+    const TerminalInfo fallback{tty ? TerminalKind::terminal : TerminalKind::unknown, tty};
+    if (pid < 2) return fallback;
+    int32_t current = pid;
+    for (int examined = 1;; ++examined) {
+        const auto entry = parentAndName(info, current);
+        if (!entry) return fallback;
+        if (const auto kind = hostKindForName(entry->name)) return TerminalInfo{*kind, tty};
+        if (entry->parentPid < 2 || examined == kMaxChain) return fallback;
+        current = entry->parentPid;
+    }
+}
+
+} // namespace tarnwick
