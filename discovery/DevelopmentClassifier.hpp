@@ -9,8 +9,8 @@
 // Decides whether a listening process is a development server.
 namespace tarnwick {
 
-bool classifyDevelopmentProcess(const ProcessInfoSource& info, int32_t pid, const std::string& command,
-                                const std::optional<std::string>& cwd);
+bool classifyDevelopmentProcess(const ProcessInfoSource& info, int32_t pid,
+                                const std::string& command, const std::optional<std::string>& cwd);
 
 std::optional<std::string> processPath(const ProcessInfoSource& info, int32_t pid);
 bool isGoogleDriveProcess(const std::string& command);

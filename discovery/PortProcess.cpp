@@ -4,7 +4,9 @@
 
 namespace tarnwick {
 
-std::string PortProcess::id() const { return std::to_string(pid) + "-" + std::to_string(port); }
+std::string PortProcess::id() const {
+    return std::to_string(pid) + "-" + std::to_string(port);
+}
 
 std::optional<double> PortProcess::uptime(SystemTime now) const {
     if (!startDate) return std::nullopt;
@@ -17,7 +19,9 @@ std::optional<double> PortProcess::uptime(SystemTime now) const {
 
 namespace {
 // Equal rows must hash alike: -0.0 hashes as +0.0.
-size_t hashDouble(double value) { return std::hash<double>{}(value == 0 ? 0.0 : value); }
+size_t hashDouble(double value) {
+    return std::hash<double>{}(value == 0 ? 0.0 : value);
+}
 } // namespace
 
 size_t std::hash<tarnwick::PortProcess>::operator()(const tarnwick::PortProcess& p) const noexcept {

@@ -17,10 +17,10 @@ struct ProcessCounters {
 // The kernel's basic record of a process (/proc/PID/stat on Linux).
 struct BsdInfo {
     int32_t parentPid = 0;
-    std::string name;         // short name, valid UTF-8, at most 127 bytes
-    uint64_t ttyDevice = 0;   // controlling terminal device number, 0 for none
+    std::string name;       // short name, valid UTF-8, at most 127 bytes
+    uint64_t ttyDevice = 0; // controlling terminal device number, 0 for none
     uint64_t startSeconds = 0;
-    uint64_t startTicks = 0;  // start in clock ticks since boot: tells a reused pid apart
+    uint64_t startTicks = 0; // start in clock ticks since boot: tells a reused pid apart
 };
 
 struct ParentAndName {

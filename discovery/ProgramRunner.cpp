@@ -67,7 +67,8 @@ std::optional<pid_t> spawn(const std::string& path, const std::vector<std::strin
 
 } // namespace
 
-std::optional<std::string> capture(const std::string& path, const std::vector<std::string>& arguments) {
+std::optional<std::string> capture(const std::string& path,
+                                   const std::vector<std::string>& arguments) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
     FileActions actions;

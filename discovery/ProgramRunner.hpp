@@ -10,7 +10,8 @@ namespace tarnwick::program {
 
 // Runs `path` with `arguments`, reads its standard output to the end, then waits for it.
 // Nothing when it cannot be started; the exit status is not looked at.
-std::optional<std::string> capture(const std::string& path, const std::vector<std::string>& arguments);
+std::optional<std::string> capture(const std::string& path,
+                                   const std::vector<std::string>& arguments);
 
 // Runs `path` and waits for it; standard output is inherited. Returns the exit status, or
 // nothing when it cannot be started.

@@ -47,7 +47,8 @@ std::vector<PortProcess> ScanPipeline::assemble(const Listing& listing, bool sho
 
     for (const auto& port : listing.ports) {
         const auto found = listing.processes.find(port.pid);
-        const Listing::Process process = found != listing.processes.end() ? found->second : Listing::Process{};
+        const Listing::Process process =
+            found != listing.processes.end() ? found->second : Listing::Process{};
 
         // Identity.
         auto name = nameCache.find(port.pid);
@@ -59,9 +60,12 @@ std::vector<PortProcess> ScanPipeline::assemble(const Listing& listing, bool sho
             name = nameCache.end();
         }
         if (name == nameCache.end()) {
-            auto cwd = process.directoryLooked ? process.directory : sources_.workingDirectory(port.pid);
+            auto cwd =
+                process.directoryLooked ? process.directory : sources_.workingDirectory(port.pid);
             auto display = resolveDisplayName(cwd, port.command);
-            name = nameCache.emplace(port.pid, NameEntry{std::move(cwd), std::move(display), process.startTicks})
+            name = nameCache
+                       .emplace(port.pid,
+                                NameEntry{std::move(cwd), std::move(display), process.startTicks})
                        .first;
         }
         const NameEntry& identity = name->second;
@@ -70,8 +74,8 @@ std::vector<PortProcess> ScanPipeline::assemble(const Listing& listing, bool sho
         auto verdict = verdicts.find(port.pid);
         if (verdict == verdicts.end())
             verdict = verdicts
-                          .emplace(port.pid, classifyDevelopmentProcess(sources_.info, port.pid, port.command,
-                                                                        identity.cwd))
+                          .emplace(port.pid, classifyDevelopmentProcess(sources_.info, port.pid,
+                                                                        port.command, identity.cwd))
                           .first;
 
         // Filter.
@@ -90,13 +94,14 @@ std::vector<PortProcess> ScanPipeline::assemble(const Listing& listing, bool sho
 
         // Metrics.
         auto sample = samples.find(port.pid);
-        if (sample == samples.end()) sample = samples.emplace(port.pid, metrics.sample(port.pid)).first;
+        if (sample == samples.end())
+            sample = samples.emplace(port.pid, metrics.sample(port.pid)).first;
         if (!sample->second) continue;
         const auto& m = *sample->second;
 
-        rows.push_back(PortProcess{port.pid, port.port, port.command, verdict->second, identity.name,
-                                   identity.cwd, terminal->second.terminal, m.startDate, m.cpuPercent,
-                                   m.memoryBytes, m.energyImpact});
+        rows.push_back(PortProcess{port.pid, port.port, port.command, verdict->second,
+                                   identity.name, identity.cwd, terminal->second.terminal,
+                                   m.startDate, m.cpuPercent, m.memoryBytes, m.energyImpact});
         seen.insert(port.pid);
     }
 

@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     for (const auto& command : kCommands)
-        if (command.name == first) return command.run({args.begin() + 1, args.end()}, std::cout, std::cerr);
+        if (command.name == first)
+            return command.run({args.begin() + 1, args.end()}, std::cout, std::cerr);
     std::cerr << "tarnwick: unknown command '" << first << "'\n";
     printUsage(std::cerr);
     return 2;

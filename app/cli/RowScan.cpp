@@ -23,8 +23,8 @@ std::vector<PortProcess> scanRows(const ScanOptions& options) {
         sockets = std::make_unique<NativeSocketSource>();
         directory = [&info](int32_t pid) { return info.workingDirectory(pid); };
     }
-    ScanPipeline pipeline(DiscoverySources{*sockets, directory, info,
-                                           [&info](int32_t pid) { return detectTerminal(info, pid); }});
+    ScanPipeline pipeline(DiscoverySources{
+        *sockets, directory, info, [&info](int32_t pid) { return detectTerminal(info, pid); }});
     auto rows = pipeline.scan(options.showAll);
     if (options.interval <= 0) return rows;
     // CPU and energy are rates: a second scan over the warm caches measures them.
