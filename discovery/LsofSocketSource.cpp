@@ -1,0 +1,131 @@
+#include "discovery/LsofSocketSource.hpp"
+
+#include "discovery/ProgramRunner.hpp"
+#include "discovery/UnicodeText.hpp"
+
+#include <limits>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace tarnwick {
+
+namespace {
+
+// Calls `f` with each non-empty line of `text`.
+template <typename F> void forEachLine(std::string_view text, F&& f) {
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        if (!line.empty()) f(line);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+}
+
+// Reads an optionally signed run of ASCII digits that fits in T; nothing otherwise.
+template <typename T> std::optional<T> parseDecimal(std::string_view s, bool allowSign) {
+    bool negative = false;
+    if (allowSign && !s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return std::nullopt;
+    // Accumulate towards the sign's end of the range, so the most negative value reads too.
+    T value = 0;
+    for (const char ch : s) {
+        if (ch < '0' || ch > '9') return std::nullopt;
+        const T digit = ch - '0';
+        if (negative) {
+            if (value < (std::numeric_limits<T>::min() + digit) / 10) return std::nullopt;
+            value = value * 10 - digit;
+        } else {
+            if (value > (std::numeric_limits<T>::max() - digit) / 10) return std::nullopt;
+            value = value * 10 + digit;
+        }
+    }
+    return value;
+}
+
+} // namespace
+
+std::string lsofPath() {
+    static const std::string sbin = "/usr/sbin/lsof";
+    return access(sbin.c_str(), X_OK) == 0 ? sbin : "/usr/bin/lsof";
+}
+
+std::optional<std::string> runLsofProgram(const std::string& program,
+                                          const std::vector<std::string>& arguments) {
+    auto output = program::capture(program, arguments);
+    if (!output || !text::isValidUtf8(*output)) return std::nullopt;
+    return output;
+}
+
+std::optional<std::string> runLsof(const std::vector<std::string>& arguments) {
+    return runLsofProgram(lsofPath(), arguments);
+}
+
+std::optional<int64_t> extractPort(std::string_view name) {
+    const size_t colon = name.rfind(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const std::u32string after = text::toCodePoints(name.substr(colon + 1));
+    std::string digits;
+    for (const char32_t c : after) {
+        if (!text::isNumeric(c)) break;
+        // A numeric character that is not an ASCII digit makes the whole run unreadable.
+        if (c < '0' || c > '9') return std::nullopt;
+        digits += static_cast<char>(c);
+    }
+    return parseDecimal<int64_t>(digits, false);
+}
+
+std::vector<ListeningPort> parseLsofOutput(std::string_view text) {
+    std::optional<int32_t> process;
+    std::string command;
+    std::unordered_set<std::string> seen;
+    std::vector<ListeningPort> result;
+    forEachLine(text, [&](std::string_view line) {
+        const std::string_view value = line.substr(1);
+        switch (line.front()) {
+        case 'p':
+            process = parseDecimal<int32_t>(value, true);
+            break;
+        case 'c':
+            command = value;
+            break;
+        case 'n': {
+            if (!process) return;
+            const auto port = extractPort(value);
+            if (!port) return;
+            if (!seen.insert(std::to_string(*process) + "-" + std::to_string(*port)).second) return;
+            result.push_back({*process, command, *port});
+            break;
+        }
+        default:
+            break;
+        }
+    });
+    return result;
+}
+
+std::vector<ListeningPort> scanListeningSockets() {
+    const auto output = runLsof({"-nP", "-iTCP", "-sTCP:LISTEN", "+c0", "-Fpcn"});
+    if (!output) return {};
+    return parseLsofOutput(*output);
+}
+
+std::optional<std::string> parseLsofWorkingDirectory(std::string_view text) {
+    std::optional<std::string> directory;
+    forEachLine(text, [&](std::string_view line) {
+        if (!directory && line.front() == 'n' && line.size() > 1)
+            directory = std::string(line.substr(1));
+    });
+    return directory;
+}
+
+std::optional<std::string> lsofWorkingDirectory(int32_t pid) {
+    const auto output = runLsof({"-p", std::to_string(pid), "-a", "-d", "cwd", "-Fn"});
+    if (!output) return std::nullopt;
+    return parseLsofWorkingDirectory(*output);
+}
+
+} // namespace tarnwick
