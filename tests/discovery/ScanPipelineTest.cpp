@@ -1,0 +1,136 @@
+#include "discovery/ScanPipeline.hpp"
+
+#include "FakeProcessTable.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+using testing::FakeProcessTable;
+using testing::ScriptedSockets;
+
+class ScanPipelineTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("HOME", "/home/dev", 1); }
+
+    ScanPipeline makePipeline() {
+        return ScanPipeline(DiscoverySources{
+            sockets, [this](int32_t pid) { return table.workingDirectory(pid); }, table,
+            [this](int32_t pid) {
+                ++detections[pid];
+                return TerminalInfo{TerminalKind::terminal, "pts/1"};
+            }});
+    }
+
+    static std::vector<std::string> ids(const std::vector<PortProcess>& rows) {
+        std::vector<std::string> out;
+        for (const auto& r : rows)
+            out.push_back(r.id());
+        return out;
+    }
+
+    FakeProcessTable table;
+    ScriptedSockets sockets;
+    std::map<int32_t, int> detections;
+};
+
+TEST_F(ScanPipelineTest, OneRowPerPortInStablePortOrderWithLookupsOncePerProcess) {
+    table.add(10, "node").cwd = "/home/dev/shop";
+    table.add(20, "python3").cwd = "/home/dev/api";
+    sockets.ports = {
+        {20, "python3", 8000}, {10, "node", 3001}, {10, "node", 3000}, {20, "python3", 3000}};
+    auto pipeline = makePipeline();
+
+    const auto rows = pipeline.scan(false);
+
+    // Equal ports keep the lister's order.
+    EXPECT_EQ(ids(rows), (std::vector<std::string>{"10-3000", "20-3000", "10-3001", "20-8000"}));
+    EXPECT_EQ(rows[0].displayName, "shop");
+    EXPECT_EQ(rows[0].cwd, "/home/dev/shop");
+    EXPECT_TRUE(rows[0].isDevelopmentProcess);
+    EXPECT_EQ(rows[0].terminal, (TerminalInfo{TerminalKind::terminal, "pts/1"}));
+    EXPECT_EQ(table.directoryLookups[10], 1);
+    EXPECT_EQ(detections[10], 1);
+    // One sample per process and scan, so every row of a process shows the same figures.
+    EXPECT_EQ(table.samples[10], 1);
+
+    pipeline.scan(false);
+    EXPECT_EQ(table.directoryLookups[10], 1) << "the name cache serves later scans";
+    EXPECT_EQ(detections[10], 1) << "the terminal cache serves later scans";
+    EXPECT_EQ(table.samples[10], 2);
+}
+
+TEST_F(ScanPipelineTest, ShowAllFilterAndFailedSamples) {
+    table.add(30, "Spotify").cwd = "/home/dev/Music";
+    table.add(40, "node").cwd = "/home/dev/web";
+    sockets.ports = {{30, "Spotify", 5000}, {40, "node", 4000}, {50, "vite", 5173}};
+    auto pipeline = makePipeline();
+
+    // The non-development process is never sampled nor detected and its name entry is dropped;
+    // pid 50 cannot be read, so it gives no row even with show-all.
+    const auto filtered = pipeline.scan(false);
+    EXPECT_EQ(ids(filtered), (std::vector<std::string>{"40-4000"}));
+    EXPECT_EQ(table.samples.count(30), 0u);
+    EXPECT_EQ(detections.count(30), 0u);
+    EXPECT_FALSE(pipeline.nameCache.contains(30));
+    EXPECT_FALSE(pipeline.nameCache.contains(50));
+
+    const auto all = pipeline.scan(true);
+    EXPECT_EQ(ids(all), (std::vector<std::string>{"40-4000", "30-5000"}));
+    EXPECT_FALSE(all[1].isDevelopmentProcess);
+}
+
+TEST_F(ScanPipelineTest, CachesArePrunedToProcessesThatGaveRows) {
+    table.add(10, "node").cwd = "/home/dev/a";
+    table.add(11, "node").cwd = "/home/dev/b";
+    sockets.ports = {{10, "node", 3000}, {11, "node", 3001}};
+    auto pipeline = makePipeline();
+    pipeline.scan(false);
+    ASSERT_EQ(pipeline.nameCache.size(), 2u);
+
+    sockets.ports = {{11, "node", 3001}};
+    pipeline.scan(false);
+    EXPECT_FALSE(pipeline.nameCache.contains(10));
+    EXPECT_FALSE(pipeline.terminalCache.contains(10));
+    EXPECT_FALSE(pipeline.metrics.previous.contains(10));
+
+    sockets.ports.clear();
+    EXPECT_TRUE(pipeline.scan(false).empty());
+    EXPECT_TRUE(pipeline.nameCache.empty());
+    EXPECT_TRUE(pipeline.terminalCache.empty());
+    EXPECT_TRUE(pipeline.metrics.previous.empty());
+}
+
+TEST_F(ScanPipelineTest, AReusedPidIsLookedUpAfresh) {
+    auto& first = table.add(10, "node");
+    first.cwd = "/home/dev/old";
+    first.counters.cpuTimeNs = 9'000'000'000;
+    sockets.ports = {{10, "node", 3000}};
+    auto pipeline = makePipeline();
+    ASSERT_EQ(pipeline.scan(false).at(0).displayName, "old");
+
+    // Another process now holds pid 10: a later start, a new directory, less CPU time.
+    auto& second = table.add(10, "node");
+    second.bsd.startTicks += 500;
+    second.cwd = "/home/dev/new";
+    second.counters.cpuTimeNs = 1'000'000;
+    const auto rows = pipeline.scan(false);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].displayName, "new");
+    EXPECT_EQ(rows[0].cwd, "/home/dev/new");
+    EXPECT_EQ(rows[0].cpuPercent, 0) << "a first reading of the new process";
+    EXPECT_EQ(table.directoryLookups[10], 2);
+    EXPECT_EQ(detections[10], 2);
+
+    // The change is noticed in the background half, so the lookup does not block the owner.
+    const auto listing = ScanPipeline::list(pipeline.sources(), pipeline.cacheKeys());
+    EXPECT_FALSE(listing.processes.at(10).directoryLooked);
+    table.processes[10].bsd.startTicks += 1;
+    EXPECT_TRUE(ScanPipeline::list(pipeline.sources(), pipeline.cacheKeys())
+                    .processes.at(10)
+                    .directoryLooked);
+}
+
+} // namespace
+} // namespace tarnwick
