@@ -25,6 +25,9 @@ public:
 private:
     std::string procRoot_;
     std::string devRoot_;
+    uint64_t bootSeconds_ = 0; // btime of <procRoot>/stat, read once
+    uint64_t ticksPerSecond_ = 100;
+    uint64_t pageSize_ = 4096;
     mutable std::mutex deviceMutex_;
     mutable std::unordered_map<uint64_t, std::optional<std::string>> deviceNames_;
 };

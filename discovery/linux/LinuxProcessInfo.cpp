@@ -1,0 +1,414 @@
+#include "discovery/linux/LinuxProcessInfo.hpp"
+
+#include "discovery/UnicodeText.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tarnwick {
+
+namespace {
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+struct DirCloser {
+    void operator()(DIR* d) const { closedir(d); }
+};
+using Dir = std::unique_ptr<DIR, DirCloser>;
+
+// A stat line is far below 1 KiB; status files stay within a few KiB.
+using StatBuffer = std::array<char, 4096>;
+using StatusBuffer = std::array<char, 16384>;
+
+Fd openProcessFolder(const std::string& procRoot, int32_t pid) {
+    if (pid <= 0) return Fd();
+    const std::string path = procRoot + "/" + std::to_string(pid);
+    return Fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+// Reads `name` below `dir` into `buffer`; nothing when it cannot be opened or read. A file
+// larger than the buffer yields its first buffer-full and `complete` false.
+template <size_t N>
+std::optional<std::string_view> readAt(int dir, const char* name, std::array<char, N>& buffer,
+                                       bool* complete = nullptr) {
+    const Fd fd(openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd) return std::nullopt;
+    size_t used = 0;
+    while (used < buffer.size()) {
+        const ssize_t n = read(fd.get(), buffer.data() + used, buffer.size() - used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        used += static_cast<size_t>(n);
+    }
+    if (complete) {
+        char probe = 0;
+        *complete = used < buffer.size() || read(fd.get(), &probe, 1) == 0;
+    }
+    return std::string_view(buffer.data(), used);
+}
+
+std::optional<std::string> readLinkAt(int dir, const char* name) {
+    std::array<char, PATH_MAX + 1> buffer{};
+    const ssize_t n = readlinkat(dir, name, buffer.data(), buffer.size());
+    if (n < 1 || static_cast<size_t>(n) >= buffer.size()) return std::nullopt;
+    return std::string(buffer.data(), static_cast<size_t>(n));
+}
+
+template <typename T> std::optional<T> parseUnsigned(std::string_view s) {
+    if (s.empty()) return std::nullopt;
+    T value = 0;
+    for (const char ch : s) {
+        if (ch < '0' || ch > '9') return std::nullopt;
+        const T digit = static_cast<T>(ch - '0');
+        if (value > (std::numeric_limits<T>::max() - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::optional<int64_t> parseSigned(std::string_view s) {
+    const bool negative = !s.empty() && s.front() == '-';
+    if (negative) s.remove_prefix(1);
+    const auto magnitude = parseUnsigned<uint64_t>(s);
+    if (!magnitude || *magnitude > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+    const auto value = static_cast<int64_t>(*magnitude);
+    return negative ? -value : value;
+}
+
+// The fields of /proc/PID/stat that the queries use.
+struct StatFields {
+    std::string_view name;
+    int64_t parentPid = 0;
+    int64_t ttyNr = 0;
+    uint64_t utime = 0;
+    uint64_t stime = 0;
+    uint64_t startTicks = 0;
+};
+
+// The name may hold spaces, parentheses and newlines: it is everything between the first
+// "(" and the last ")". The numbered fields follow, separated by single spaces.
+std::optional<StatFields> parseStat(std::string_view line) {
+    const size_t open = line.find('(');
+    const size_t closing = line.rfind(')');
+    if (open == std::string_view::npos || closing == std::string_view::npos || closing < open)
+        return std::nullopt;
+    StatFields fields;
+    fields.name = line.substr(open + 1, closing - open - 1);
+    std::string_view rest = line.substr(closing + 1);
+    // Field 3 (the state) is the first after the name.
+    std::array<std::string_view, 23> field{};
+    for (size_t index = 3; index < field.size(); ++index) {
+        while (!rest.empty() && rest.front() == ' ')
+            rest.remove_prefix(1);
+        if (rest.empty()) return std::nullopt;
+        const size_t end = std::min(rest.find_first_of(" \n"), rest.size());
+        field[index] = rest.substr(0, end);
+        rest.remove_prefix(end);
+    }
+    const auto parentPid = parseSigned(field[4]);
+    const auto ttyNr = parseSigned(field[7]);
+    const auto utime = parseUnsigned<uint64_t>(field[14]);
+    const auto stime = parseUnsigned<uint64_t>(field[15]);
+    const auto start = parseUnsigned<uint64_t>(field[22]);
+    if (!parentPid || !ttyNr || !utime || !stime || !start) return std::nullopt;
+    fields.parentPid = *parentPid;
+    fields.ttyNr = *ttyNr;
+    fields.utime = *utime;
+    fields.stime = *stime;
+    fields.startTicks = *start;
+    return fields;
+}
+
+// The value of the "Key:" line of a status file, without its leading white space.
+std::optional<std::string_view> statusValue(std::string_view status, std::string_view key) {
+    while (!status.empty()) {
+        const size_t end = std::min(status.find('\n'), status.size());
+        std::string_view line = status.substr(0, end);
+        if (line.size() > key.size() && line.substr(0, key.size()) == key &&
+            line[key.size()] == ':') {
+            line.remove_prefix(key.size() + 1);
+            while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+                line.remove_prefix(1);
+            return line;
+        }
+        status.remove_prefix(std::min(end + 1, status.size()));
+    }
+    return std::nullopt;
+}
+
+std::optional<uint64_t> voluntarySwitches(int dir, const char* statusPath) {
+    StatusBuffer buffer;
+    const auto status = readAt(dir, statusPath, buffer);
+    if (!status) return std::nullopt;
+    const auto value = statusValue(*status, "voluntary_ctxt_switches");
+    return value ? parseUnsigned<uint64_t>(*value) : std::nullopt;
+}
+
+// The status file shows "\n" and "\\" for a newline and a backslash in the name.
+std::string unescapeStatusName(std::string_view name) {
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '\\' && i + 1 < name.size() && (name[i + 1] == 'n' || name[i + 1] == '\\')) {
+            out += name[i + 1] == 'n' ? '\n' : '\\';
+            ++i;
+        } else {
+            out += name[i];
+        }
+    }
+    return out;
+}
+
+// Valid UTF-8 of at most 127 bytes, cut at a character boundary.
+std::string shortName(std::string_view bytes) {
+    std::string name = text::decodeLossy(bytes);
+    if (name.size() > 127) {
+        size_t end = 127;
+        while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+            --end;
+        name.resize(end);
+    }
+    return name;
+}
+
+// Finds the line "btime N" of the system-wide stat file in fixed-size chunks: the lines
+// before it (one per CPU, and the interrupt counters) can be long.
+uint64_t readBootSeconds(const std::string& procRoot) {
+    const Fd fd(open((procRoot + "/stat").c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return 0;
+    constexpr std::string_view key = "btime ";
+    std::array<char, 4096> buffer;
+    size_t matched = 0; // characters of `key` matched at the start of this line
+    bool lineStart = true, inKey = true;
+    uint64_t value = 0;
+    bool digits = false;
+    for (;;) {
+        const ssize_t n = read(fd.get(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return digits ? value : 0;
+        for (ssize_t i = 0; i < n; ++i) {
+            const char ch = buffer[static_cast<size_t>(i)];
+            if (lineStart) {
+                matched = 0;
+                inKey = true;
+                lineStart = false;
+            }
+            if (ch == '\n') {
+                if (digits) return value;
+                lineStart = true;
+                continue;
+            }
+            if (!inKey) continue;
+            if (matched < key.size()) {
+                if (ch == key[matched])
+                    ++matched;
+                else
+                    inKey = false;
+            } else if (ch >= '0' && ch <= '9' && value < UINT64_MAX / 10) {
+                value = value * 10 + static_cast<uint64_t>(ch - '0');
+                digits = true;
+            } else {
+                return digits ? value : 0;
+            }
+        }
+    }
+}
+
+uint64_t ticksToNanoseconds(uint64_t ticks, uint64_t perSecond) {
+    constexpr uint64_t kNs = 1'000'000'000;
+    return ticks / perSecond * kNs + ticks % perSecond * kNs / perSecond;
+}
+
+std::optional<std::string> lookUpDevice(const std::string& devRoot, unsigned major,
+                                        unsigned minor) {
+    // The top level first, then one level of sub-folders (pts, and the like), each in name
+    // order, so a device with several nodes always gets the same name.
+    auto scan = [&](const std::string& folder, const std::string& prefix)
+        -> std::pair<std::optional<std::string>, std::vector<std::string>> {
+        std::vector<std::string> matches, folders;
+        const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return {};
+        Dir dir(fdopendir(fd));
+        if (!dir) {
+            close(fd);
+            return {};
+        }
+        while (const dirent* entry = readdir(dir.get())) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            struct stat st {};
+            if (fstatat(dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (S_ISCHR(st.st_mode) && ::major(st.st_rdev) == major && ::minor(st.st_rdev) == minor)
+                matches.push_back(prefix + name);
+            else if (S_ISDIR(st.st_mode))
+                folders.push_back(name);
+        }
+        std::sort(matches.begin(), matches.end());
+        std::sort(folders.begin(), folders.end());
+        if (!matches.empty()) return {text::decodeLossy(matches.front()), {}};
+        return {std::nullopt, folders};
+    };
+    auto [found, folders] = scan(devRoot, "");
+    if (found) return found;
+    for (const auto& folder : folders)
+        if (auto nested = scan(devRoot + "/" + folder, folder + "/").first) return nested;
+    return std::nullopt;
+}
+
+} // namespace
+
+LinuxProcessInfo::LinuxProcessInfo(std::string procRoot, std::string devRoot)
+    : procRoot_(std::move(procRoot)), devRoot_(std::move(devRoot)) {
+    bootSeconds_ = readBootSeconds(procRoot_);
+    if (const long ticks = sysconf(_SC_CLK_TCK); ticks > 0)
+        ticksPerSecond_ = static_cast<uint64_t>(ticks);
+    if (const long page = sysconf(_SC_PAGESIZE); page > 0) pageSize_ = static_cast<uint64_t>(page);
+}
+
+std::optional<std::string> LinuxProcessInfo::executablePath(int32_t pid) const {
+    const Fd dir = openProcessFolder(procRoot_, pid);
+    if (!dir) return std::nullopt;
+    auto path = readLinkAt(dir.get(), "exe");
+    if (!path) return std::nullopt;
+    // A replaced or removed executable still names its old path, marked as deleted.
+    constexpr std::string_view deleted = " (deleted)";
+    if (path->size() > deleted.size() && path->ends_with(deleted))
+        path->resize(path->size() - deleted.size());
+    return text::decodeLossy(*path);
+}
+
+std::optional<std::string> LinuxProcessInfo::workingDirectory(int32_t pid) const {
+    const Fd dir = openProcessFolder(procRoot_, pid);
+    if (!dir) return std::nullopt;
+    const auto path = readLinkAt(dir.get(), "cwd");
+    if (!path || path->front() != '/' || path->ends_with(" (deleted)")) return std::nullopt;
+    return text::decodeLossy(*path);
+}
+
+ProcessCounters LinuxProcessInfo::counters(int32_t pid) const {
+    ProcessCounters counters;
+    const Fd dir = openProcessFolder(procRoot_, pid);
+    if (!dir) return counters;
+
+    StatBuffer statBuffer;
+    bool complete = false;
+    const auto statText = readAt(dir.get(), "stat", statBuffer, &complete);
+    const auto stat = statText && complete ? parseStat(*statText) : std::nullopt;
+
+    std::array<char, 256> statmBuffer;
+    std::optional<uint64_t> residentPages;
+    if (const auto statm = readAt(dir.get(), "statm", statmBuffer)) {
+        // "size resident shared text lib data dt", in pages.
+        const size_t first = statm->find(' ');
+        if (first != std::string_view::npos) {
+            const std::string_view rest = statm->substr(first + 1);
+            residentPages = parseUnsigned<uint64_t>(rest.substr(0, rest.find(' ')));
+        }
+    }
+    if (stat && residentPages) {
+        counters.cpuTimeNs = ticksToNanoseconds(stat->utime + stat->stime, ticksPerSecond_);
+        counters.residentBytes = *residentPages * pageSize_;
+    }
+    if (stat && bootSeconds_ != 0)
+        counters.startSeconds = bootSeconds_ + stat->startTicks / ticksPerSecond_;
+
+    // Voluntary context switches stand in for idle wakeups: each is a sleep ended by a wakeup.
+    bool threadsRead = false;
+    uint64_t switches = 0;
+    if (const int taskFd = openat(dir.get(), "task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        taskFd >= 0) {
+        Dir tasks(fdopendir(taskFd));
+        if (!tasks) close(taskFd);
+        while (tasks) {
+            const dirent* entry = readdir(tasks.get());
+            if (!entry) break;
+            if (!parseUnsigned<uint32_t>(entry->d_name)) continue;
+            const std::string statusPath = std::string(entry->d_name) + "/status";
+            // A thread that ends meanwhile simply no longer counts.
+            if (const auto count = voluntarySwitches(dirfd(tasks.get()), statusPath.c_str())) {
+                switches += *count;
+                threadsRead = true;
+            }
+        }
+    }
+    if (threadsRead)
+        counters.idleWakeups = switches;
+    else if (const auto own = voluntarySwitches(dir.get(), "status"))
+        counters.idleWakeups = *own;
+    return counters;
+}
+
+std::optional<BsdInfo> LinuxProcessInfo::bsdInfo(int32_t pid) const {
+    const Fd dir = openProcessFolder(procRoot_, pid);
+    if (!dir) return std::nullopt;
+    StatBuffer buffer;
+    bool complete = false;
+    const auto text = readAt(dir.get(), "stat", buffer, &complete);
+    if (!text || !complete) return std::nullopt;
+    const auto stat = parseStat(*text);
+    if (!stat || stat->parentPid < 0 || stat->parentPid > INT32_MAX) return std::nullopt;
+    BsdInfo info;
+    info.parentPid = static_cast<int32_t>(stat->parentPid);
+    info.name = shortName(stat->name);
+    // tty_nr is the kernel's 32-bit device encoding, printed signed.
+    info.ttyDevice = static_cast<uint32_t>(stat->ttyNr);
+    info.startTicks = stat->startTicks;
+    if (bootSeconds_ != 0) info.startSeconds = bootSeconds_ + stat->startTicks / ticksPerSecond_;
+    return info;
+}
+
+std::optional<ParentAndName> LinuxProcessInfo::processTable(int32_t pid) const {
+    const Fd dir = openProcessFolder(procRoot_, pid);
+    if (!dir) return std::nullopt;
+    StatusBuffer buffer;
+    const auto status = readAt(dir.get(), "status", buffer);
+    if (!status) return std::nullopt;
+    const auto name = statusValue(*status, "Name");
+    const auto parent = statusValue(*status, "PPid");
+    const auto parentPid = parent ? parseUnsigned<uint32_t>(*parent) : std::nullopt;
+    if (!name || !parentPid || *parentPid > INT32_MAX) return std::nullopt;
+    return ParentAndName{static_cast<int32_t>(*parentPid), shortName(unescapeStatusName(*name))};
+}
+
+std::optional<std::string> LinuxProcessInfo::deviceName(uint64_t device) const {
+    if (device == 0 || device > UINT32_MAX) return std::nullopt;
+    // tty_nr: major in bits 8-19, minor in bits 0-7 and 20-31.
+    const auto major = static_cast<unsigned>((device >> 8) & 0xfff);
+    const auto minor = static_cast<unsigned>((device & 0xff) | ((device >> 12) & 0xfff00));
+    if (major >= 136 && major <= 143) return "pts/" + std::to_string((major - 136) * 256 + minor);
+    if (major == 4)
+        return minor < 64 ? "tty" + std::to_string(minor) : "ttyS" + std::to_string(minor - 64);
+    const std::lock_guard lock(deviceMutex_);
+    if (const auto cached = deviceNames_.find(device); cached != deviceNames_.end())
+        return cached->second;
+    auto name = lookUpDevice(devRoot_, major, minor);
+    deviceNames_.emplace(device, name);
+    return name;
+}
+
+} // namespace tarnwick
