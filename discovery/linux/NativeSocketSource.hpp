@@ -12,7 +12,8 @@ namespace tarnwick {
 // and walks descriptors only where something changed, while giving what a fresh scan gives.
 class NativeSocketSource final : public ListeningSocketSource {
 public:
-    explicit NativeSocketSource(std::string procRoot = "/proc");
+    // `walkThreads` bounds the threads of a walk of many processes (a cold scan).
+    explicit NativeSocketSource(std::string procRoot = "/proc", unsigned walkThreads = 4);
     ~NativeSocketSource() override;
     NativeSocketSource(const NativeSocketSource&) = delete;
     NativeSocketSource& operator=(const NativeSocketSource&) = delete;

@@ -1,0 +1,78 @@
+#include "discovery/linux/NativeSocketSource.hpp"
+
+#include "discovery/linux/ListenerCommand.hpp"
+#include "discovery/linux/ListeningSocketTable.hpp"
+#include "discovery/linux/SocketOwnerMap.hpp"
+#include "discovery/linux/UniqueFd.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace tarnwick {
+
+struct NativeSocketSource::State {
+    explicit State(std::string root, unsigned threads)
+        : procRoot(std::move(root)), owners(procRoot, threads) {}
+
+    std::string procRoot;
+    // The application may run two scans at once; the second waits for the first.
+    std::mutex mutex;
+    SocketOwnerMap owners;
+};
+
+NativeSocketSource::NativeSocketSource(std::string procRoot, unsigned walkThreads)
+    : state_(std::make_unique<State>(std::move(procRoot), walkThreads)) {}
+
+NativeSocketSource::~NativeSocketSource() = default;
+
+std::vector<ListeningPort> NativeSocketSource::scan() {
+    std::lock_guard lock(state_->mutex);
+    auto table = listeningSocketTable(state_->procRoot);
+    if (!table) return {};
+    std::unordered_map<uint64_t, int64_t> ports;
+    std::unordered_set<uint64_t> inodes;
+    for (const ListeningSocketEntry& socket : *table) {
+        ports.emplace(socket.inode, socket.port);
+        inodes.insert(socket.inode);
+    }
+    auto holdings = state_->owners.update(inodes);
+
+    UniqueFd procFd(open(state_->procRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!procFd) return {};
+    std::vector<ListeningPort> result;
+    for (size_t begin = 0; begin < holdings.size();) {
+        int32_t pid = holdings[begin].pid;
+        size_t end = begin;
+        while (end < holdings.size() && holdings[end].pid == pid)
+            ++end;
+
+        char name[16];
+        auto [stop, error] = std::to_chars(name, name + sizeof(name) - 1, pid);
+        *(error == std::errc() ? stop : name) = '\0';
+        UniqueFd pidFd(openat(procFd.get(), name, O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat info {};
+        // The command must come from the process whose descriptors were read.
+        std::optional<std::string> command;
+        if (pidFd && fstat(pidFd.get(), &info) == 0 && info.st_ino == holdings[begin].dirInode)
+            command = readListenerCommand(pidFd.get());
+        if (command) {
+            size_t first = result.size();
+            for (size_t i = begin; i < end; ++i) {
+                int64_t port = ports[holdings[i].inode];
+                bool seen =
+                    std::any_of(result.begin() + static_cast<ptrdiff_t>(first), result.end(),
+                                [&](const ListeningPort& p) { return p.port == port; });
+                if (!seen) result.push_back({pid, *command, port});
+            }
+        }
+        begin = end;
+    }
+    return result;
+}
+
+} // namespace tarnwick

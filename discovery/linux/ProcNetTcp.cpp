@@ -1,0 +1,93 @@
+#include "discovery/linux/ProcNetTcp.hpp"
+
+#include "discovery/linux/ProcFile.hpp"
+
+#include <array>
+#include <charconv>
+
+namespace tarnwick {
+namespace {
+
+constexpr std::string_view listenState = "0A";
+
+// Splits at spaces and tabs; fills at most `fields.size()` fields and returns their count.
+template <size_t N>
+size_t splitFields(std::string_view line, std::array<std::string_view, N>& fields) {
+    size_t count = 0;
+    size_t i = 0;
+    while (i < line.size() && count < N) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
+        if (i > start) fields[count++] = line.substr(start, i - start);
+    }
+    return count;
+}
+
+template <typename T> std::optional<T> parseWhole(std::string_view text, int base) {
+    T value{};
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+bool isHex(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        bool digit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+        if (!digit) return false;
+    }
+    return true;
+}
+
+// "0100007F:1F90" (IPv4) or 32 hex digits and a port (IPv6): the port.
+std::optional<int64_t> localPort(std::string_view address) {
+    size_t colon = address.find(':');
+    if (colon == std::string_view::npos || address.find(':', colon + 1) != std::string_view::npos)
+        return std::nullopt;
+    std::string_view host = address.substr(0, colon);
+    std::string_view port = address.substr(colon + 1);
+    if ((host.size() != 8 && host.size() != 32) || !isHex(host) || port.size() != 4 || !isHex(port))
+        return std::nullopt;
+    return parseWhole<int64_t>(port, 16);
+}
+
+} // namespace
+
+std::vector<ListeningSocketEntry> parseProcNetTcp(std::string_view text) {
+    std::vector<ListeningSocketEntry> sockets;
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+
+        // sl local rem st tx:rx tr:when retrnsmt uid timeout inode ...
+        std::array<std::string_view, 10> fields;
+        if (splitFields(line, fields) < fields.size() || fields[3] != listenState) continue;
+        if (fields[0].size() < 2 || fields[0].back() != ':' ||
+            !parseWhole<uint64_t>(fields[0].substr(0, fields[0].size() - 1), 10))
+            continue;
+        auto port = localPort(fields[1]);
+        auto uid = parseWhole<uint32_t>(fields[7], 10);
+        auto inode = parseWhole<uint64_t>(fields[9], 10);
+        if (!port || !uid || !inode || *inode == 0) continue;
+        sockets.push_back({*inode, *port, *uid});
+    }
+    return sockets;
+}
+
+std::optional<std::vector<ListeningSocketEntry>> readProcNetTcp(const std::string& procRoot) {
+    auto ipv4 = readProcFile(procRoot + "/net/tcp");
+    if (!ipv4) return std::nullopt;
+    auto sockets = parseProcNetTcp(*ipv4);
+    if (auto ipv6 = readProcFile(procRoot + "/net/tcp6")) {
+        auto more = parseProcNetTcp(*ipv6);
+        sockets.insert(sockets.end(), more.begin(), more.end());
+    }
+    return sockets;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "discovery/linux/ProcessWalk.hpp"
+#include "discovery/linux/UniqueFd.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace tarnwick {
+
+// Which processes hold which listening sockets, kept up to date between scans.
+//
+// Reading every descriptor link of the machine is nearly all of a scan's cost, so a scan
+// re-reads only what may have changed: processes that are new (a reused pid shows as a new
+// /proc/PID inode), whose descriptor count changed, whose known listening links no longer
+// match, or that could not be read before; and, for a listening socket nobody is known to
+// hold, the processes most likely to hold it first. Where descriptor counts are not
+// reported (Linux before 6.2) a full walk every `fullWalkInterval` bounds what such a scan
+// can miss. Not thread-safe: the caller serialises updates.
+class SocketOwnerMap {
+public:
+    struct Holding {
+        int32_t pid = 0;
+        int fd = 0;
+        uint64_t inode = 0;
+        uint64_t dirInode = 0; // the /proc/PID the holding was read from
+
+        bool operator==(const Holding&) const = default;
+    };
+
+    explicit SocketOwnerMap(std::string procRoot, unsigned maxThreads = 4,
+                            std::chrono::seconds fullWalkInterval = std::chrono::seconds(30));
+
+    // The holders of the `listening` inodes, by pid and then fd number.
+    std::vector<Holding> update(const std::unordered_set<uint64_t>& listening);
+
+private:
+    struct Process {
+        uint64_t dirInode = 0;
+        uint64_t startTicks = 0;
+        int32_t parent = 0;
+        bool readable = false;
+        int64_t fdCount = 0;
+        std::vector<SocketLink> sockets;
+    };
+    enum class Check { unchanged, changed, gone };
+
+    Check checkKnown(int32_t pid, const Process& process,
+                     const std::unordered_set<uint64_t>& listening) const;
+    // Walks `pids` (on several threads when there are many) and stores what it found.
+    void walk(const std::vector<int32_t>& pids);
+    std::vector<int32_t> listProcesses(std::map<int32_t, uint64_t>& dirInodes) const;
+
+    std::string procRoot_;
+    UniqueFd procFd_;
+    unsigned maxThreads_;
+    std::chrono::seconds fullWalkInterval_;
+    bool countsReported_ = false;
+    std::chrono::steady_clock::time_point lastFullWalk_{};
+    std::map<int32_t, Process> processes_;
+    std::unordered_set<uint64_t> previousListening_;
+    // Listening inodes that a walk of every readable process could not place.
+    std::unordered_set<uint64_t> unplaceable_;
+};
+
+} // namespace tarnwick
