@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Files that are replaced whole, so a reader never meets a half-written one.
+namespace tarnwick::atomicfile {
+
+// Creates `directory` and its missing parents with `mode`; 0 or the errno of the failure.
+int makeDirectories(const std::string& directory, unsigned mode = 0700);
+
+// Writes `contents` to a temporary file beside `path`, flushes it to disk and renames it over
+// `path`. Returns 0 or the errno of the step that failed; on failure `path` is untouched.
+int write(const std::string& path, std::string_view contents, unsigned mode = 0600);
+
+} // namespace tarnwick::atomicfile

@@ -1,0 +1,116 @@
+#include "app/shell/linux/XdgAutostartLoginItem.hpp"
+
+#include "app/shell/AtomicFile.hpp"
+#include "app/shell/ConfigHome.hpp"
+#include "app/shell/SystemLog.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace tarnwick {
+
+namespace {
+
+std::string runningProgram() {
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+std::string trim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+} // namespace
+
+XdgAutostartLoginItem::XdgAutostartLoginItem(std::optional<std::string> configHome,
+                                             std::optional<std::string> executable, Log log)
+    : autostartDir_(configHome.value_or(userConfigHome()) + "/autostart"),
+      desktopFile_(autostartDir_ + "/tarnwick.desktop"),
+      executable_(executable.value_or(runningProgram())),
+      log_(log ? std::move(log) : Log(systemLog)) {}
+
+std::string XdgAutostartLoginItem::execValue(const std::string& path) {
+    static constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#`()";
+    std::string argument;
+    if (path.find_first_of(reserved) == std::string::npos) {
+        argument = path;
+    } else {
+        argument = "\"";
+        for (const char c : path) {
+            if (c == '"' || c == '`' || c == '$' || c == '\\') argument += '\\';
+            argument += c;
+        }
+        argument += '"';
+    }
+    // Field codes, then the escapes of every string value of a desktop entry.
+    std::string value;
+    for (const char c : argument) {
+        if (c == '%')
+            value += "%%";
+        else if (c == '\\')
+            value += "\\\\";
+        else if (c == '\n')
+            value += "\\n";
+        else
+            value += c;
+    }
+    return value;
+}
+
+bool XdgAutostartLoginItem::isEnabled() const {
+    std::ifstream in(desktopFile_);
+    if (!in) return false;
+    bool inEntry = false;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string text = trim(line);
+        if (text.empty() || text[0] == '#') continue;
+        if (text[0] == '[') {
+            inEntry = text == "[Desktop Entry]";
+            continue;
+        }
+        const auto equals = text.find('=');
+        if (!inEntry || equals == std::string::npos) continue;
+        const std::string key = trim(std::string_view(text).substr(0, equals));
+        const std::string value = trim(std::string_view(text).substr(equals + 1));
+        if (key == "Hidden" && value == "true") return false;
+        if (key == "X-GNOME-Autostart-enabled" && value == "false") return false;
+    }
+    return true;
+}
+
+bool XdgAutostartLoginItem::setLaunchAtLogin(bool enabled) {
+    if (!enabled) {
+        if (::unlink(desktopFile_.c_str()) == 0 || errno == ENOENT) return true;
+        return fail(errno);
+    }
+    if (executable_.empty() || executable_[0] != '/') return fail(ENOENT);
+    if (const int error = atomicfile::makeDirectories(autostartDir_)) return fail(error);
+    std::ostringstream entry;
+    entry << "[Desktop Entry]\n"
+             "Type=Application\n"
+             "Name=Tarnwick\n"
+             "Comment=Local processes listening on TCP ports\n"
+             "Exec="
+          << execValue(executable_)
+          << "\n"
+             "Terminal=false\n"
+             "X-GNOME-Autostart-enabled=true\n";
+    if (const int error = atomicfile::write(desktopFile_, entry.str(), 0644)) return fail(error);
+    return true;
+}
+
+bool XdgAutostartLoginItem::fail(int error) const {
+    log_("LoginItem registration failed: " + std::string(std::strerror(error)));
+    return false;
+}
+
+} // namespace tarnwick

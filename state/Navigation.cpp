@@ -1,0 +1,161 @@
+#include "state/TarnwickViewModel.hpp"
+
+#include "discovery/UnicodeText.hpp"
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace tarnwick {
+
+std::vector<std::string> TarnwickViewModel::searchTerms() const {
+    std::vector<std::string> terms;
+    std::u32string term;
+    for (const char32_t c : text::toCodePoints(text::toLower(searchText_))) {
+        if (!text::isWhiteSpace(c)) {
+            term += c;
+        } else if (!term.empty()) {
+            terms.push_back(text::fromCodePoints(term));
+            term.clear();
+        }
+    }
+    if (!term.empty()) terms.push_back(text::fromCodePoints(term));
+    return terms;
+}
+
+std::string TarnwickViewModel::searchHaystack(const PortProcess& row) {
+    const std::string port = std::to_string(row.port);
+    std::string haystack = port + " :" + port + " " + std::to_string(row.pid) + " " +
+                           row.displayName + " " + row.command + " " + row.cwd.value_or("") + " " +
+                           std::string(rawValue(row.terminal.kind));
+    return text::toLower(haystack);
+}
+
+std::vector<PortProcess> TarnwickViewModel::visibleProcesses() const {
+    const auto terms = searchTerms();
+    if (terms.empty()) return processes_;
+    std::vector<PortProcess> visible;
+    for (const auto& row : processes_) {
+        const std::string haystack = searchHaystack(row);
+        if (std::all_of(terms.begin(), terms.end(), [&](const std::string& term) {
+                return haystack.find(term) != std::string::npos;
+            }))
+            visible.push_back(row);
+    }
+    return visible;
+}
+
+std::optional<PortProcess> TarnwickViewModel::selectedProcess() const {
+    if (!selectedProcessID_) return std::nullopt;
+    for (auto& row : visibleProcesses())
+        if (row.id() == *selectedProcessID_) return row;
+    return std::nullopt;
+}
+
+void TarnwickViewModel::beginKeyboardNavigation() {
+    setKeyboardNavigationActive(true);
+    setPendingKillID(std::nullopt);
+    setIsConfirmingKillAll(false);
+    syncSelection(true);
+}
+
+void TarnwickViewModel::resetTransientState() {
+    setKeyboardNavigationActive(false);
+    setPendingKillID(std::nullopt);
+    setIsConfirmingKillAll(false);
+    setSearchText("");
+    setIsSearchFieldFocused(false);
+}
+
+void TarnwickViewModel::syncSelection(bool resetToFirst) {
+    if (!keyboardNavigationActive_) return;
+    std::vector<std::string> ids;
+    for (const auto& row : visibleProcesses())
+        ids.push_back(row.id());
+    auto visible = [&](const std::string& id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    if (pendingKillID_ && !visible(*pendingKillID_)) setPendingKillID(std::nullopt);
+    if (selectedProcessID_ && visible(*selectedProcessID_) && !resetToFirst) return;
+    setSelectedProcessID(ids.empty() ? std::nullopt : std::optional(ids.front()));
+}
+
+void TarnwickViewModel::moveSelection(int delta) {
+    const auto visible = visibleProcesses();
+    if (visible.empty()) return;
+    setPendingKillID(std::nullopt);
+    setIsConfirmingKillAll(false);
+    const auto current = std::find_if(visible.begin(), visible.end(), [&](const PortProcess& row) {
+        return selectedProcessID_ && row.id() == *selectedProcessID_;
+    });
+    if (current == visible.end()) {
+        setSelectedProcessID(visible.front().id());
+        return;
+    }
+    const auto index = std::clamp<std::ptrdiff_t>(current - visible.begin() + delta, 0,
+                                                  static_cast<std::ptrdiff_t>(visible.size()) - 1);
+    setSelectedProcessID(visible[static_cast<size_t>(index)].id());
+}
+
+bool TarnwickViewModel::handleKeyDown(const KeyEvent& event) {
+    if (!keyboardNavigationActive_ ||
+        (event.modifierFlags & (KeyEvent::commandFlag | KeyEvent::controlFlag)) != 0)
+        return false;
+    const bool escape = event.keyCode == KeyEvent::escape;
+    if (!escape) {
+        if (isSearchFieldFocused_) return false;
+        if (event.keyCode == KeyEvent::upArrow) {
+            moveSelection(-1);
+            return true;
+        }
+        if (event.keyCode == KeyEvent::downArrow) {
+            moveSelection(+1);
+            return true;
+        }
+        if (event.isRepeat) return true;
+        if (event.characters.empty()) return false;
+        const std::string key = text::toLower(event.characters);
+        if (key == "o")
+            openSelection();
+        else if (key == "t")
+            showTerminalForSelection();
+        else if (key == "k")
+            killSelection();
+        else
+            return false;
+        return true;
+    }
+    if (event.isRepeat) return true;
+    if (pendingKillID_)
+        setPendingKillID(std::nullopt);
+    else if (isConfirmingKillAll_)
+        setIsConfirmingKillAll(false);
+    else
+        emit closePopoverRequested();
+    return true;
+}
+
+void TarnwickViewModel::openSelection() {
+    const auto row = selectedProcess();
+    if (!row) return;
+    QMetaObject::invokeMethod(
+        this, [this, port = row->port] { openInBrowser(port); }, Qt::QueuedConnection);
+}
+
+void TarnwickViewModel::showTerminalForSelection() {
+    if (const auto row = selectedProcess()) showTerminal(*row);
+}
+
+void TarnwickViewModel::killSelection() {
+    const auto row = selectedProcess();
+    if (!row) return;
+    setIsConfirmingKillAll(false);
+    if (pendingKillID_ == row->id()) {
+        setPendingKillID(std::nullopt);
+        kill(*row, false);
+    } else {
+        setPendingKillID(row->id());
+    }
+}
+
+} // namespace tarnwick

@@ -1,0 +1,82 @@
+#include "state/TarnwickViewModel.hpp"
+
+#include "state/LocalServerUrl.hpp"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <algorithm>
+#include <csignal>
+#include <unordered_map>
+
+namespace tarnwick {
+
+std::vector<PortProcess> TarnwickViewModel::killAllTargets() const {
+    std::vector<PortProcess> targets;
+    for (auto& row : visibleProcesses())
+        if (row.isDevelopmentProcess && row.pid != appPID_) targets.push_back(std::move(row));
+    return targets;
+}
+
+void TarnwickViewModel::openInBrowser(int64_t port) {
+    // The panel stays usable while the probe waits for its handshake.
+    QPointer<TarnwickViewModel> self(this);
+    probePool_.start([this, self, port, probe = dependencies_.schemeProbe] {
+        std::string scheme = probe ? probe(port, kSchemeProbeTimeout) : "http";
+        QMetaObject::invokeMethod(
+            this,
+            [self, port, scheme = std::move(scheme)] {
+                if (!self) return;
+                if (const auto url = localServerUrl(scheme, port);
+                    url && self->dependencies_.urlOpener)
+                    self->dependencies_.urlOpener->open(*url);
+                if (self->closePopoverAfterAction_) emit self->closePopoverRequested();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TarnwickViewModel::showTerminal(const PortProcess& row) {
+    if (dependencies_.focusTerminal)
+        dependencies_.focusTerminal(row.terminal.kind, row.terminal.tty, row.cwd, row.pid);
+    if (closePopoverAfterAction_) emit closePopoverRequested();
+}
+
+void TarnwickViewModel::kill(const PortProcess& row, bool force) {
+    setIsConfirmingKillAll(false);
+    if (dependencies_.signaller)
+        dependencies_.signaller->signal(row.pid, row.startDate, force ? SIGKILL : SIGTERM);
+    const std::string id = row.id();
+    auto rows = processes_;
+    std::erase_if(rows, [&](const PortProcess& p) { return p.id() == id; });
+    setProcesses(std::move(rows));
+    syncSelection(false);
+    rescanAfterKill();
+}
+
+void TarnwickViewModel::killAllVisibleDevServers() {
+    const auto targets = killAllTargets();
+    if (targets.empty()) {
+        setIsConfirmingKillAll(false);
+        return;
+    }
+    // A process on several ports is signalled once, with the start time its rows carry.
+    std::unordered_map<int32_t, std::optional<SystemTime>> pids;
+    for (const auto& row : targets)
+        pids.try_emplace(row.pid, row.startDate);
+    for (const auto& [pid, startDate] : pids)
+        if (dependencies_.signaller) dependencies_.signaller->signal(pid, startDate, SIGTERM);
+    setIsConfirmingKillAll(false);
+    auto rows = processes_;
+    std::erase_if(rows, [&](const PortProcess& p) { return pids.contains(p.pid); });
+    setProcesses(std::move(rows));
+    syncSelection(false);
+    rescanAfterKill();
+}
+
+void TarnwickViewModel::rescanAfterKill() {
+    const int ms = static_cast<int>(std::max(0.0, dependencies_.rescanDelay) * 1000.0);
+    QTimer::singleShot(ms, this, &TarnwickViewModel::refresh);
+}
+
+} // namespace tarnwick

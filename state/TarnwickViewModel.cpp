@@ -1,0 +1,134 @@
+#include "state/TarnwickViewModel.hpp"
+
+#include <QMetaObject>
+
+#include <unistd.h>
+
+namespace tarnwick {
+
+namespace {
+
+DiscoverySources discoverySources(const TarnwickViewModel::Dependencies& d) {
+    return DiscoverySources{*d.sockets, d.workingDirectory, *d.info, d.detectTerminal};
+}
+
+} // namespace
+
+TarnwickViewModel::TarnwickViewModel(Dependencies dependencies, QObject* parent)
+    : QObject(parent), dependencies_(std::move(dependencies)),
+      pipeline_(discoverySources(dependencies_)), preferences_(dependencies_.preferencesPath) {
+    // Construction stores the preferences without their side effects and writes nothing.
+    showAll_ = preferences_.showAll();
+    metricsInterval_ = preferences_.metricsInterval();
+    launchAtLogin_ = dependencies_.loginItem && dependencies_.loginItem->isEnabled();
+    closePopoverAfterAction_ = preferences_.closePopoverAfterAction();
+    hotKeyEnabled_ = preferences_.hotKeyEnabled();
+    hotKeyConfig_ = preferences_.hotKeyConfig();
+    appPID_ = dependencies_.appPID != 0 ? dependencies_.appPID : static_cast<int32_t>(::getpid());
+    slowInterval_ = dependencies_.slowInterval;
+    listerPool_.setMaxThreadCount(1);
+}
+
+TarnwickViewModel::~TarnwickViewModel() {
+    // Workers hold references to the sources; let them finish before anything goes away.
+    probePool_.waitForDone();
+    listerPool_.waitForDone();
+}
+
+void TarnwickViewModel::setProcesses(std::vector<PortProcess> value) {
+    processes_ = std::move(value);
+    emit processesChanged();
+}
+
+void TarnwickViewModel::setIsScanning(bool value) {
+    isScanning_ = value;
+    emit isScanningChanged();
+}
+
+void TarnwickViewModel::setShowAll(bool value) {
+    showAll_ = value;
+    emit showAllChanged();
+    preferences_.setShowAll(value);
+    setIsConfirmingKillAll(false);
+    QMetaObject::invokeMethod(this, &TarnwickViewModel::refresh, Qt::QueuedConnection);
+}
+
+void TarnwickViewModel::setMetricsInterval(double value) {
+    metricsInterval_ = value;
+    emit metricsIntervalChanged();
+    preferences_.setMetricsInterval(value);
+    if (isMenuOpen_) startFastTimer();
+}
+
+void TarnwickViewModel::setLaunchAtLogin(bool value) {
+    launchAtLogin_ = value;
+    emit launchAtLoginChanged();
+    // The toggle keeps the chosen state even when the registration fails (it is logged).
+    if (dependencies_.loginItem) dependencies_.loginItem->setLaunchAtLogin(value);
+}
+
+void TarnwickViewModel::setClosePopoverAfterAction(bool value) {
+    closePopoverAfterAction_ = value;
+    emit closePopoverAfterActionChanged();
+    preferences_.setClosePopoverAfterAction(value);
+}
+
+void TarnwickViewModel::setHotKeyEnabled(bool value) {
+    hotKeyEnabled_ = value;
+    emit hotKeyEnabledChanged();
+    preferences_.setHotKeyEnabled(value);
+}
+
+void TarnwickViewModel::setHotKeyConfig(HotKeyConfig value) {
+    hotKeyConfig_ = value;
+    emit hotKeyConfigChanged();
+    saveHotKeyConfig();
+}
+
+void TarnwickViewModel::saveHotKeyConfig() {
+    preferences_.setHotKeyConfig(hotKeyConfig_);
+}
+
+void TarnwickViewModel::setIsRecordingHotKey(bool value) {
+    isRecordingHotKey_ = value;
+    emit isRecordingHotKeyChanged();
+}
+
+void TarnwickViewModel::setKeyboardNavigationActive(bool value) {
+    keyboardNavigationActive_ = value;
+    emit keyboardNavigationActiveChanged();
+}
+
+void TarnwickViewModel::setSelectedProcessID(std::optional<std::string> value) {
+    selectedProcessID_ = std::move(value);
+    emit selectedProcessIDChanged();
+}
+
+void TarnwickViewModel::setPendingKillID(std::optional<std::string> value) {
+    pendingKillID_ = std::move(value);
+    emit pendingKillIDChanged();
+}
+
+void TarnwickViewModel::setIsConfirmingKillAll(bool value) {
+    isConfirmingKillAll_ = value;
+    emit isConfirmingKillAllChanged();
+}
+
+void TarnwickViewModel::setSearchText(std::string value) {
+    searchText_ = std::move(value);
+    emit searchTextChanged();
+    setIsConfirmingKillAll(false);
+    syncSelection(false);
+}
+
+void TarnwickViewModel::setIsSearchFieldFocused(bool value) {
+    isSearchFieldFocused_ = value;
+    emit isSearchFieldFocusedChanged();
+}
+
+void TarnwickViewModel::setIsMenuOpen(bool value) {
+    isMenuOpen_ = value;
+    emit isMenuOpenChanged();
+}
+
+} // namespace tarnwick

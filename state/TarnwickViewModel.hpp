@@ -1,0 +1,197 @@
+#pragma once
+
+#include "app/shell/HotKeyConfig.hpp"
+#include "app/shell/LoginItem.hpp"
+#include "discovery/ScanPipeline.hpp"
+#include "state/KeyEvent.hpp"
+#include "state/Preferences.hpp"
+#include "state/ProcessSignaller.hpp"
+#include "state/UrlOpener.hpp"
+
+#include <QObject>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+// The one observable state object: the rows of the latest scan, the preferences, the
+// selection and confirmations, and the operations the shell and the views call. Everything
+// runs on the thread that owns it (the main thread); only the lister runs and the scheme
+// probes go to workers, and their results come back through queued calls.
+class TarnwickViewModel : public QObject {
+    Q_OBJECT
+
+public:
+    using TerminalAction =
+        std::function<void(TerminalKind kind, const std::optional<std::string>& tty,
+                           const std::optional<std::string>& cwd, int32_t pid)>;
+    using SchemeProbe = std::function<std::string(int64_t port, double timeoutSeconds)>;
+
+    // What the object asks of the machine; the system's own parts come from
+    // systemDependencies(), tests pass fakes.
+    struct Dependencies {
+        std::shared_ptr<ListeningSocketSource> sockets;
+        std::shared_ptr<const ProcessInfoSource> info;
+        WorkingDirectoryLookup workingDirectory; // may block; runs on a worker
+        TerminalDetector detectTerminal;
+        std::string preferencesPath;
+        std::shared_ptr<LoginItem> loginItem;
+        TerminalAction focusTerminal;
+        SchemeProbe schemeProbe; // blocks up to its time-out; runs on a worker
+        std::shared_ptr<UrlOpener> urlOpener;
+        std::shared_ptr<ProcessSignaller> signaller;
+        double slowInterval = 10.0;
+        double rescanDelay = 0.4;
+        int32_t appPID = 0; // 0: this process
+    };
+
+    explicit TarnwickViewModel(Dependencies dependencies, QObject* parent = nullptr);
+    ~TarnwickViewModel() override;
+
+    // Published fields: each assignment emits its signal, also when the value is unchanged.
+    const std::vector<PortProcess>& processes() const { return processes_; }
+    void setProcesses(std::vector<PortProcess> value);
+    bool isScanning() const { return isScanning_; }
+    void setIsScanning(bool value);
+    bool showAll() const { return showAll_; }
+    void setShowAll(bool value);
+    double metricsInterval() const { return metricsInterval_; }
+    void setMetricsInterval(double value);
+    bool launchAtLogin() const { return launchAtLogin_; }
+    void setLaunchAtLogin(bool value);
+    bool closePopoverAfterAction() const { return closePopoverAfterAction_; }
+    void setClosePopoverAfterAction(bool value);
+    bool hotKeyEnabled() const { return hotKeyEnabled_; }
+    void setHotKeyEnabled(bool value);
+    HotKeyConfig hotKeyConfig() const { return hotKeyConfig_; }
+    void setHotKeyConfig(HotKeyConfig value);
+    bool isRecordingHotKey() const { return isRecordingHotKey_; }
+    void setIsRecordingHotKey(bool value);
+    bool keyboardNavigationActive() const { return keyboardNavigationActive_; }
+    void setKeyboardNavigationActive(bool value);
+    const std::optional<std::string>& selectedProcessID() const { return selectedProcessID_; }
+    void setSelectedProcessID(std::optional<std::string> value);
+    const std::optional<std::string>& pendingKillID() const { return pendingKillID_; }
+    void setPendingKillID(std::optional<std::string> value);
+    bool isConfirmingKillAll() const { return isConfirmingKillAll_; }
+    void setIsConfirmingKillAll(bool value);
+    const std::string& searchText() const { return searchText_; }
+    void setSearchText(std::string value);
+    bool isSearchFieldFocused() const { return isSearchFieldFocused_; }
+    void setIsSearchFieldFocused(bool value);
+    bool isMenuOpen() const { return isMenuOpen_; }
+    void setIsMenuOpen(bool value);
+
+    // Owned state that is not published.
+    ProcessMetrics& metrics() { return pipeline_.metrics; }
+    int32_t appPID() const { return appPID_; }
+    const std::unordered_map<int32_t, ScanPipeline::NameEntry>& nameCache() const {
+        return pipeline_.nameCache;
+    }
+    const std::unordered_map<int32_t, ScanPipeline::TerminalEntry>& terminalCache() const {
+        return pipeline_.terminalCache;
+    }
+    const QTimer* slowTimer() const { return slowTimer_; }
+    const QTimer* fastTimer() const { return fastTimer_; }
+    bool isPeriodicScanRunning() const { return isPeriodicScanRunning_; }
+    double slowInterval() const { return slowInterval_; }
+
+    void saveHotKeyConfig();
+
+    // Scan cycle.
+    void startMonitoring();
+    void refresh();
+    void periodicRefresh();
+    void startFastTimer();
+    void menuDidClose();
+
+    // Search, selection and keyboard navigation.
+    std::vector<std::string> searchTerms() const;
+    static std::string searchHaystack(const PortProcess& row);
+    std::vector<PortProcess> visibleProcesses() const;
+    std::optional<PortProcess> selectedProcess() const;
+    void beginKeyboardNavigation();
+    void resetTransientState();
+    void syncSelection(bool resetToFirst);
+    void moveSelection(int delta);
+    bool handleKeyDown(const KeyEvent& event);
+    void openSelection();
+    void showTerminalForSelection();
+    void killSelection();
+
+    // Process actions.
+    std::vector<PortProcess> killAllTargets() const;
+    void openInBrowser(int64_t port);
+    void showTerminal(const PortProcess& row);
+    void kill(const PortProcess& row, bool force);
+    void killAllVisibleDevServers();
+
+signals:
+    void processesChanged();
+    void isScanningChanged();
+    void showAllChanged();
+    void metricsIntervalChanged();
+    void launchAtLoginChanged();
+    void closePopoverAfterActionChanged();
+    void hotKeyEnabledChanged();
+    void hotKeyConfigChanged();
+    void isRecordingHotKeyChanged();
+    void keyboardNavigationActiveChanged();
+    void selectedProcessIDChanged();
+    void pendingKillIDChanged();
+    void isConfirmingKillAllChanged();
+    void searchTextChanged();
+    void isSearchFieldFocusedChanged();
+    void isMenuOpenChanged();
+    // Asks the shell to close the panel.
+    void closePopoverRequested();
+    // A scan has published its rows (after the selection followed them).
+    void scanFinished();
+
+private:
+    void scan(std::function<void()> finished);
+    void finishScan(const ScanPipeline::Listing& listing, const std::function<void()>& finished);
+    QTimer* makeScanTimer(double seconds);
+    void rescanAfterKill();
+
+    // The machine's parts outlive the pipeline and the workers that use them.
+    Dependencies dependencies_;
+    ScanPipeline pipeline_;
+    Preferences preferences_;
+
+    std::vector<PortProcess> processes_;
+    bool isScanning_ = false;
+    bool showAll_ = false;
+    double metricsInterval_ = 2.0;
+    bool launchAtLogin_ = false;
+    bool closePopoverAfterAction_ = true;
+    bool hotKeyEnabled_ = true;
+    HotKeyConfig hotKeyConfig_ = defaultShortcut;
+    bool isRecordingHotKey_ = false;
+    bool keyboardNavigationActive_ = false;
+    std::optional<std::string> selectedProcessID_;
+    std::optional<std::string> pendingKillID_;
+    bool isConfirmingKillAll_ = false;
+    std::string searchText_;
+    bool isSearchFieldFocused_ = false;
+    bool isMenuOpen_ = false;
+
+    int32_t appPID_ = 0;
+    QTimer* slowTimer_ = nullptr;
+    QTimer* fastTimer_ = nullptr;
+    bool isPeriodicScanRunning_ = false;
+    double slowInterval_ = 10.0;
+
+    // One lister run at a time: the socket sources keep state between scans. Declared last,
+    // so it is drained before anything its tasks use goes away.
+    QThreadPool listerPool_;
+    QThreadPool probePool_;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,44 @@
+#include "state/linux/PidfdSignaller.hpp"
+
+#include <chrono>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace tarnwick {
+
+namespace {
+
+class Pidfd {
+public:
+    explicit Pidfd(int32_t pid) : fd_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
+    ~Pidfd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Pidfd(const Pidfd&) = delete;
+    Pidfd& operator=(const Pidfd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_; // close-on-exec by the kernel's definition of pidfd_open
+};
+
+} // namespace
+
+bool PidfdSignaller::signal(int32_t pid, const std::optional<SystemTime>& startDate,
+                            int signalNumber) {
+    // Without a start time there is no way to tell the row's process from a stranger.
+    if (pid <= 0 || !startDate) return false;
+    const Pidfd pidfd(pid);
+    if (pidfd.get() < 0) return false;
+    // The pidfd holds on to one process; if the pid was reused after it was opened, the start
+    // time read now belongs to the newcomer and differs, so nothing is sent.
+    uint64_t started = info_.counters(pid).startSeconds;
+    if (started == 0)
+        if (const auto bsd = info_.bsdInfo(pid)) started = bsd->startSeconds;
+    const auto expected =
+        std::chrono::floor<std::chrono::seconds>(startDate->time_since_epoch()).count();
+    if (started == 0 || expected < 0 || started != static_cast<uint64_t>(expected)) return false;
+    return ::syscall(SYS_pidfd_send_signal, pidfd.get(), signalNumber, nullptr, 0) == 0;
+}
+
+} // namespace tarnwick
