@@ -7,23 +7,34 @@ namespace tarnwick {
 namespace {
 // The process itself and up to 39 ancestors.
 constexpr int kMaxChain = 40;
+
+// Device numbers that mean "no controlling terminal": zero, or all ones in the kernel's
+// 32-bit encoding or in the full width.
+bool isNoDevice(uint64_t device) {
+    return device == 0 || device == uint64_t{0xFFFFFFFF} || device == ~uint64_t{0};
+}
+
+std::string shortName(std::string_view name) {
+    return text::decodeLossy(name.substr(0, 127));
+}
 } // namespace
 
 std::optional<std::string> ttyName(const ProcessInfoSource& info, int32_t pid) {
     const auto bsd = info.bsdInfo(pid);
-    if (!bsd || bsd->ttyDevice == 0 || bsd->ttyDevice == ~uint64_t{0}) return std::nullopt;
+    if (!bsd || isNoDevice(bsd->ttyDevice)) return std::nullopt;
     auto name = info.deviceName(bsd->ttyDevice);
     if (!name) return std::nullopt;
-    auto decoded = text::decodeLossy(std::string_view(*name).substr(0, 127));
+    auto decoded = shortName(*name);
     if (decoded.empty()) return std::nullopt;
     return decoded;
 }
 
 std::optional<ParentAndName> parentAndName(const ProcessInfoSource& info, int32_t pid) {
-    if (const auto bsd = info.bsdInfo(pid)) return ParentAndName{bsd->parentPid, bsd->name};
+    if (const auto bsd = info.bsdInfo(pid))
+        return ParentAndName{bsd->parentPid, shortName(bsd->name)};
     auto entry = info.processTable(pid);
     if (!entry) return std::nullopt;
-    entry->name = text::decodeLossy(std::string_view(entry->name).substr(0, 127));
+    entry->name = shortName(entry->name);
     return entry;
 }
 
