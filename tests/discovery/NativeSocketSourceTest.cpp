@@ -1,0 +1,325 @@
+#include "discovery/linux/NativeSocketSource.hpp"
+#include "discovery/ProgramRunner.hpp"
+#include "discovery/linux/ListenerCommand.hpp"
+#include "discovery/linux/ProcNetTcp.hpp"
+#include "discovery/linux/SockDiag.hpp"
+#include "tests/support/ChildProcess.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <map>
+#include <mutex>
+#include <netinet/in.h>
+#include <set>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace tarnwick {
+namespace {
+
+using testing::ChildProcess;
+using testing::Listener;
+using testing::startListener;
+
+using PidPort = std::pair<int32_t, int64_t>;
+
+std::set<PidPort> pidPorts(const std::vector<ListeningPort>& ports) {
+    std::set<PidPort> pairs;
+    for (const ListeningPort& port : ports)
+        pairs.insert({port.pid, port.port});
+    return pairs;
+}
+
+// lsof's p and n lines, read just far enough to compare with.
+std::set<PidPort> lsofPidPorts() {
+    std::set<PidPort> pairs;
+    auto output =
+        program::capture("/usr/bin/lsof", {"-nP", "-iTCP", "-sTCP:LISTEN", "+c0", "-Fpcn"});
+    if (!output) return pairs;
+    int32_t pid = 0;
+    std::istringstream lines(*output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("p"))
+            pid = std::stoi(line.substr(1));
+        else if (line.starts_with("n") && line.rfind(':') != std::string::npos)
+            pairs.insert({pid, std::stoll(line.substr(line.rfind(':') + 1))});
+    }
+    return pairs;
+}
+
+std::vector<ListeningPort> recordsOf(const std::vector<ListeningPort>& all, int32_t pid) {
+    std::vector<ListeningPort> mine;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(mine),
+                 [&](const ListeningPort& p) { return p.pid == pid; });
+    return mine;
+}
+
+TEST(NativeSocketSource, FindsEveryWorkerOfAPreforkingListenerWithItsPortsInOrder) {
+    Listener listener = startListener({"--workers", "3", "0", "0"});
+    ASSERT_EQ(listener.ports.size(), 2U);
+    ASSERT_EQ(listener.pids.size(), 4U);
+
+    auto found = NativeSocketSource().scan();
+
+    for (int32_t pid : listener.pids) {
+        std::vector<ListeningPort> expected;
+        for (int64_t port : listener.ports)
+            expected.push_back({pid, "tarnwick_test_listener", port});
+        EXPECT_EQ(recordsOf(found, pid), expected) << "pid " << pid;
+    }
+    EXPECT_TRUE(std::is_sorted(
+        found.begin(), found.end(),
+        [](const ListeningPort& a, const ListeningPort& b) { return a.pid < b.pid; }));
+}
+
+TEST(NativeSocketSource, FindsPythonHttpServer) {
+    ChildProcess python("/usr/bin/python3",
+                        {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1"});
+    auto line = python.readLine();
+    ASSERT_TRUE(line.has_value());
+    // "Serving HTTP on 127.0.0.1 port 40123 (http://127.0.0.1:40123/) ..."
+    size_t at = line->find(" port ");
+    ASSERT_NE(at, std::string::npos) << *line;
+    int64_t port = std::stoll(line->substr(at + 6));
+
+    auto found = recordsOf(NativeSocketSource().scan(), python.pid());
+    EXPECT_EQ(found, (std::vector<ListeningPort>{{python.pid(), "python3", port}}));
+}
+
+struct CommandCase {
+    std::string label;
+    std::string executableName; // the listener is run through a link of this name
+    std::optional<std::string> argv0;
+    std::optional<std::string> kernelName;
+    std::string expected;
+};
+
+TEST(NativeSocketSource, KeepsCommandNamesBeyondTheKernelsFifteenBytes) {
+    std::vector<CommandCase> cases{
+        {"long executable name",
+         "tarnwick-long-listener-name",
+         {},
+         {},
+         "tarnwick-long-listener-name"},
+        {"argv0 with a folder",
+         "tarnwick_test_listener",
+         "/opt/x/tarnwick_test_listener",
+         {},
+         "tarnwick_test_listener"},
+        {"renamed to 15 bytes, argv0 extends it", "tarnwick_test_listener", "next-server-v14.1",
+         "next-server-v14", "next-server-v14.1"},
+        {"renamed to 15 bytes, argv0 differs",
+         "tarnwick_test_listener",
+         {},
+         "abcdefghijklmno",
+         "abcdefghijklmno"},
+        {"short kernel name", "tarnwick_test_listener", "short-and-more", "short", "short"},
+        {"invalid UTF-8", "tarnwick_test_listener", {}, "bad\xff", "bad\xEF\xBF\xBD"},
+    };
+    auto folder =
+        std::filesystem::temp_directory_path() / ("tarnwick-command-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    struct Cleanup {
+        std::filesystem::path path;
+        ~Cleanup() { std::filesystem::remove_all(path); }
+    } cleanup{folder};
+
+    for (const CommandCase& c : cases) {
+        auto link = folder / c.executableName;
+        if (!std::filesystem::exists(link))
+            std::filesystem::create_symlink(testing::listenerPath(), link);
+        std::vector<std::string> arguments;
+        if (c.kernelName) arguments = {"--name", *c.kernelName};
+        arguments.push_back("0");
+        Listener listener = startListener(arguments, link.string(), c.argv0);
+        ASSERT_EQ(listener.ports.size(), 1U) << c.label;
+        auto found = recordsOf(NativeSocketSource().scan(), listener.pids[0]);
+        EXPECT_EQ(found,
+                  (std::vector<ListeningPort>{{listener.pids[0], c.expected, listener.ports[0]}}))
+            << c.label;
+    }
+}
+
+TEST(ListenerCommand, TakesArgvZeroOnlyWhereTheKernelCutTheName) {
+    struct Case {
+        std::string comm;
+        std::string cmdline;
+        std::string expected;
+    };
+    std::vector<Case> cases{
+        {"node\n", std::string("node\0server.js\0", 15), "node"},
+        {"next-server (v1\n", std::string("next-server (v14.1.0)\0", 22), "next-server (v14.1.0)"},
+        {"next-server (v1", std::string("/usr/bin/next-server (v14.1.0)\0--x\0", 35),
+         "next-server (v14.1.0)"},
+        {"next-server (v1", "", "next-server (v1"},
+        {"next-server (v1", std::string("node\0next-server (v14.1.0)\0", 27), "next-server (v1"},
+        // argv[0] equal to comm: nothing to gain.
+        {"abcdefghijklmno", "abcdefghijklmno", "abcdefghijklmno"},
+        {"ab\xff", "", "ab\xEF\xBF\xBD"},
+        {"abcdefghijklmno", "abcdefghijklmno\xfe", "abcdefghijklmno\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(listenerCommand(c.comm, c.cmdline), c.expected) << c.comm;
+}
+
+TEST(NativeSocketSource, AgreesWithLsof) {
+    Listener a = startListener({"--workers", "2", "0", "0", "0"});
+    Listener b = startListener({"--any", "0"});
+    ASSERT_EQ(a.pids.size(), 3U);
+    ASSERT_EQ(b.ports.size(), 1U);
+    NativeSocketSource source;
+    std::set<PidPort> native;
+    std::set<PidPort> lsof;
+    // Other tests start and stop listeners meanwhile: a difference must persist.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        native = pidPorts(source.scan());
+        lsof = lsofPidPorts();
+        if (native == lsof) break;
+    }
+    EXPECT_EQ(native, lsof);
+    EXPECT_TRUE(native.contains({a.pids[2], a.ports[2]}));
+    EXPECT_TRUE(native.contains({b.pids[0], b.ports[0]}));
+}
+
+TEST(NativeSocketSource, NetlinkAndProcNetTcpListTheSameSockets) {
+    Listener listener = startListener({"0", "0"});
+    std::set<uint64_t> netlink;
+    std::set<uint64_t> procNet;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        auto fromNetlink = sockDiagListeningSockets();
+        auto fromProc = readProcNetTcp("/proc");
+        ASSERT_TRUE(fromNetlink && fromProc);
+        netlink.clear();
+        procNet.clear();
+        for (const auto& socket : *fromNetlink)
+            netlink.insert(socket.inode);
+        for (const auto& socket : *fromProc)
+            procNet.insert(socket.inode);
+        if (netlink == procNet) break;
+    }
+    EXPECT_EQ(netlink, procNet);
+    EXPECT_GE(netlink.size(), 4U); // the listener's two ports on both families
+}
+
+TEST(ProcNetTcp, ReadsListeningSocketsAndSkipsMalformedLines) {
+    auto sockets = readProcNetTcp(TARNWICK_FIXTURES "/proc_net");
+    ASSERT_TRUE(sockets.has_value());
+    std::vector<ListeningSocketEntry> expected{
+        {41001, 3000, 1000}, {41002, 8080, 0}, {41006, 5001, 1000}, // tcp
+        {42001, 5173, 1000}, {42002, 22, 0},                        // tcp6
+    };
+    EXPECT_EQ(*sockets, expected);
+    EXPECT_FALSE(readProcNetTcp(TARNWICK_FIXTURES "/missing").has_value());
+}
+
+TEST(ProcNetTcp, ParsesSingleLines) {
+    struct Case {
+        std::string line;
+        std::vector<ListeningSocketEntry> expected;
+    };
+    const std::string tail = " 00000000:00000000 00:00000000 00000000  1000        0 777 1";
+    std::vector<Case> cases{
+        {"   0: 0100007F:0050 00000000:0000 0A" + tail, {{777, 80, 1000}}},
+        {"   0: 0100007F:FFFF 00000000:0000 0A" + tail, {{777, 65535, 1000}}},
+        {"   0: 0100007F:0050 00000000:0000 01" + tail, {}},            // established
+        {"   0: 0100007F:0050 00000000:0000 0a" + tail, {}},            // not the kernel's case
+        {"   0: 0100007F:0050:1 00000000:0000 0A" + tail, {}},          // two colons
+        {"   0: 0100007F:50 00000000:0000 0A" + tail, {}},              // short port
+        {"   x: 0100007F:0050 00000000:0000 0A" + tail, {}},            // bad slot
+        {"   0: 0100007F:0050 00000000:0000 0A 00000000:00000000", {}}, // cut short
+        {"   0: 0100007F:0050 00000000:0000 0A" + tail.substr(0, tail.size() - 5) + "7x7 1", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseProcNetTcp(c.line), c.expected) << c.line;
+}
+
+TEST(NativeSocketSource, SurvivesProcessesExitingMidScan) {
+    std::mutex mutex;
+    std::set<PidPort> reaped; // listeners known dead
+    std::atomic<bool> done{false};
+    std::thread churn([&] {
+        for (int i = 0; !done; ++i) {
+            Listener listener = startListener({"--exit-after", std::to_string(i % 20), "0", "0"});
+            auto ports = listener.ports;
+            auto pids = listener.pids;
+            listener.process->stop();
+            std::lock_guard lock(mutex);
+            for (int32_t pid : pids)
+                for (int64_t port : ports)
+                    reaped.insert({pid, port});
+        }
+    });
+    NativeSocketSource source;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    int scans = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        std::set<PidPort> deadBefore;
+        {
+            std::lock_guard lock(mutex);
+            deadBefore = reaped;
+        }
+        for (const PidPort& found : pidPorts(source.scan()))
+            EXPECT_FALSE(deadBefore.contains(found)) << found.first << " " << found.second;
+        ++scans;
+    }
+    done = true;
+    churn.join();
+    EXPECT_GT(scans, 0);
+}
+
+// Run as a child after dropping to `nobody`: lists only what that user can read.
+int scanAsNobody(int64_t rootPort) {
+    if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+        setresuid(65534, 65534, 65534) != 0)
+        return 10;
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(fd, 4) != 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return 11;
+    int64_t ownPort = ntohs(address.sin_port);
+    NativeSocketSource source;
+    for (int round = 0; round < 2; ++round) { // the fresh scan and the incremental one
+        auto found = source.scan();
+        bool sawOwn = false;
+        for (const ListeningPort& port : found) {
+            struct stat info {};
+            std::string folder = "/proc/" + std::to_string(port.pid);
+            if (stat(folder.c_str(), &info) == 0 && info.st_uid != 65534) return 12;
+            if (port.port == rootPort) return 13;
+            sawOwn = sawOwn || (port.pid == getpid() && port.port == ownPort);
+        }
+        if (!sawOwn) return 14;
+    }
+    return 0;
+}
+
+TEST(NativeSocketSource, AnUnprivilegedScanListsOnlyItsOwnUsersProcesses) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to start a listener of another user";
+    Listener root = startListener({"0"});
+    ASSERT_EQ(root.ports.size(), 1U);
+    // This test runs alone in its process (one test per process), so fork is safe here.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(scanAsNobody(root.ports[0]));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 drop, 11 listen, 12 foreign pid, 13 root's port, "
+                                         "14 own socket missing";
+}
+
+} // namespace
+} // namespace tarnwick
