@@ -1,0 +1,54 @@
+#pragma once
+
+#include "discovery/ProcessInfoSource.hpp"
+#include "discovery/TerminalKind.hpp"
+#include "terminal/TerminalLaunch.hpp"
+#include "terminal/TmuxControl.hpp"
+#include "terminal/WindowActivator.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Bringing a row's terminal tab or editor to the front, or opening a terminal in its
+// directory. Nothing is reported: every failure ends silently.
+namespace tarnwick {
+
+// The parts of the desktop an action drives, so the same logic runs against fakes.
+struct TerminalBackend {
+    const ProcessInfoSource& processes;
+    WindowActivator& windows;
+    TmuxControl& tmux;
+    ProgramFinder findProgram;
+    std::optional<std::string> terminalVariable; // $TERMINAL
+    // Starts the program detached with its working directory set; false when it cannot.
+    std::function<bool(const LaunchCommand& command, const std::string& directory)> start;
+    std::string home;
+};
+
+// Carries out the action of `kind` and `tty` for process `pid` whose working directory is
+// `cwd`, and waits for it.
+void performTerminalAction(TerminalBackend& backend, TerminalKind kind,
+                           const std::optional<std::string>& tty,
+                           const std::optional<std::string>& cwd, int32_t pid);
+
+// Where the desktop is: the X display ($DISPLAY when absent) and the tmux server sockets
+// (when empty: $TMUX's server and every socket in the user's tmux folder).
+struct TerminalBackendConfig {
+    std::optional<std::string> display;
+    std::vector<std::string> tmuxSockets;
+};
+
+// The same on this machine: the system's script runner where it exists, else the Linux
+// desktop. Blocks until done; the command line uses it.
+void performTerminalAction(TerminalKind kind, const std::optional<std::string>& tty,
+                           const std::optional<std::string>& cwd, int32_t pid,
+                           const TerminalBackendConfig& config = {});
+
+// performTerminalAction on a background thread; returns at once.
+void focusTerminal(TerminalKind kind, const std::optional<std::string>& tty,
+                   const std::optional<std::string>& cwd, int32_t pid);
+
+} // namespace tarnwick

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+// One way to open a terminal window: the program and its arguments. It is always started
+// with its working directory set to the directory as well, so a program that takes no
+// directory option still opens there.
+struct LaunchCommand {
+    std::string program;
+    std::vector<std::string> arguments;
+
+    bool operator==(const LaunchCommand&) const = default;
+};
+
+using ProgramFinder = std::function<std::optional<std::string>(const std::string& name)>;
+
+// The ways to open a terminal in `directory`, best first: xdg-terminal-exec, $TERMINAL
+// (`terminalVariable`), x-terminal-emulator, then the known emulators with their own
+// directory options. Only programs that `find` locates are listed.
+std::vector<LaunchCommand>
+terminalLaunchCommands(const std::string& directory,
+                       const std::optional<std::string>& terminalVariable,
+                       const ProgramFinder& find);
+
+} // namespace tarnwick
