@@ -37,7 +37,12 @@ void TlsConnection::SslFree::operator()(ssl_st* ssl) const {
 
 SslContextPtr makeAcceptAnyCertificateContext() {
     SslContextPtr context(SSL_CTX_new(TLS_client_method()));
-    if (context) SSL_CTX_set_verify(context.get(), SSL_VERIFY_NONE, nullptr);
+    if (!context) return context;
+    SSL_CTX_set_verify(context.get(), SSL_VERIFY_NONE, nullptr);
+    // Weak keys and old protocol versions still speak TLS; nothing is sent over the session,
+    // so the system's security level has nothing to protect here.
+    SSL_CTX_set_security_level(context.get(), 0);
+    SSL_CTX_set_min_proto_version(context.get(), 0);
     return context;
 }
 

@@ -281,15 +281,29 @@ const Certificates& certificates() {
 // `openssl s_server` with a self-signed certificate on one loopback address.
 class TlsServer {
 public:
-    TlsServer(int family, Certificate kind)
-        : family_(family), port_(freePort()),
-          process_({"/usr/bin/openssl", "s_server", "-quiet", "-www", "-cert",
-                    certificates().certificate(kind), "-key", certificates().key(), "-accept",
-                    (family == AF_INET ? "127.0.0.1:" : "[::1]:") + std::to_string(port_)}) {}
+    TlsServer(int family, Certificate kind, const std::vector<std::string>& options = {})
+        : family_(family), port_(freePort()), process_(arguments(family, kind, options)) {}
     bool waitUntilReady() { return waitUntilAccepting(process_, family_, port_); }
     uint16_t port() const { return port_; }
 
 private:
+    std::vector<std::string> arguments(int family, Certificate kind,
+                                       const std::vector<std::string>& options) const {
+        std::vector<std::string> all = {"/usr/bin/openssl",
+                                        "s_server",
+                                        "-quiet",
+                                        "-www",
+                                        "-cert",
+                                        certificates().certificate(kind),
+                                        "-key",
+                                        certificates().key(),
+                                        "-accept",
+                                        (family == AF_INET ? "127.0.0.1:" : "[::1]:") +
+                                            std::to_string(port_)};
+        all.insert(all.end(), options.begin(), options.end());
+        return all;
+    }
+
     int family_;
     uint16_t port_;
     ChildProcess process_;
@@ -335,6 +349,7 @@ struct TlsCase {
     std::string name;
     int family;
     Certificate certificate;
+    std::vector<std::string> serverOptions;
 };
 
 void PrintTo(const TlsCase& c, std::ostream* out) {
@@ -347,17 +362,22 @@ TEST_P(TlsServerTest, AnswersHttps) {
     const auto& c = GetParam();
     if (c.family == AF_INET6 && !hasIpv6Loopback()) GTEST_SKIP() << "no IPv6 loopback";
     ASSERT_TRUE(certificates().ok());
-    TlsServer server(c.family, c.certificate);
+    TlsServer server(c.family, c.certificate, c.serverOptions);
     ASSERT_TRUE(server.waitUntilReady());
     EXPECT_EQ(probe::scheme(server.port(), 5.0), "https");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, TlsServerTest,
-    testing::Values(TlsCase{"SelfSignedOnIpv4", AF_INET, Certificate::selfSigned},
+    testing::Values(TlsCase{"SelfSignedOnIpv4", AF_INET, Certificate::selfSigned, {}},
                     // The refused IPv4 attempt must not decide before the IPv6 handshake.
-                    TlsCase{"SelfSignedOnIpv6Only", AF_INET6, Certificate::selfSigned},
-                    TlsCase{"ExpiredOnIpv4", AF_INET, Certificate::expired}),
+                    TlsCase{"SelfSignedOnIpv6Only", AF_INET6, Certificate::selfSigned, {}},
+                    TlsCase{"ExpiredOnIpv4", AF_INET, Certificate::expired, {}},
+                    // Outdated, yet TLS: the browser must be sent to https, not to plain text.
+                    TlsCase{"Tls10Only",
+                            AF_INET,
+                            Certificate::selfSigned,
+                            {"-tls1", "-cipher", "DEFAULT@SECLEVEL=0"}}),
     [](const auto& info) { return info.param.name; });
 
 // --- Everything else answers "http", early when both attempts end, else at the time-out --
