@@ -1,0 +1,75 @@
+#include "discovery/UnicodeText.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace tarnwick;
+
+namespace {
+
+const std::string kFFFD = "\xEF\xBF\xBD";
+
+TEST(UnicodeText, ValidatesAndReplacesInvalidSequences) {
+    struct Case {
+        std::string bytes;
+        bool valid;
+        std::string lossy; // decodeLossy: up to the first NUL
+    };
+    const std::vector<Case> cases = {
+        {"plain", true, "plain"},
+        {"caf\xC3\xA9", true, "caf\xC3\xA9"},
+        {"\xF0\x9F\x98\x80", true, "\xF0\x9F\x98\x80"},
+        {"a\xFF"
+         "b",
+         false, "a" + kFFFD + "b"},
+        {"\xC0\xAF", false, kFFFD + kFFFD},                         // overlong
+        {"\xED\xA0\x80", false, kFFFD + kFFFD + kFFFD},             // surrogate
+        {"\xE2\x82", false, kFFFD},                                 // truncated at the end
+        {"\xE2\x82x", false, kFFFD + "x"},                          // truncated before a letter
+        {"\xF4\x90\x80\x80", false, kFFFD + kFFFD + kFFFD + kFFFD}, // beyond U+10FFFF
+        {std::string("ab\0\xFF", 4), false, "ab"},
+        {"", true, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text::isValidUtf8(c.bytes), c.valid) << c.bytes;
+        EXPECT_EQ(text::decodeLossy(c.bytes), c.lossy) << c.bytes;
+        EXPECT_TRUE(text::isValidUtf8(text::sanitizeUtf8(c.bytes))) << c.bytes;
+    }
+    EXPECT_EQ(text::sanitizeUtf8(std::string("a\0\xFF", 3)), std::string("a\0", 2) + kFFFD);
+}
+
+TEST(UnicodeText, LowerCases) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Python", "python"},
+        {"ÀÉÎ", "àéî"},
+        {"ΣΑ", "σα"},
+        {"İstanbul", "i\xCC\x87stanbul"}, // the full mapping of a dotted capital I
+        {"Ｆｕｌｌ", "ｆｕｌｌ"},
+        {"ДИА.APP", "диа.app"},
+        {"a\xFF", "a" + kFFFD},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(text::toLower(in), out) << in;
+}
+
+TEST(UnicodeText, ClassifiesCharacters) {
+    struct Case {
+        char32_t c;
+        bool letter, numeric;
+    };
+    const std::vector<Case> cases = {
+        {U'a', true, false},  {U'Z', true, false},  {U'5', false, true},  {U'é', true, false},
+        {U'ж', true, false},  {U'中', true, false}, {U'٣', false, true},  {U'²', false, true},
+        {U'Ⅻ', false, true},  {U'１', false, true}, {U'-', false, false}, {U'.', false, false},
+        {U'_', false, false}, {U'/', false, false}, {U' ', false, false}, {0xFFFD, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text::isLetter(c.c), c.letter) << static_cast<uint32_t>(c.c);
+        EXPECT_EQ(text::isNumeric(c.c), c.numeric) << static_cast<uint32_t>(c.c);
+        EXPECT_EQ(text::isLetterOrNumber(c.c), c.letter || c.numeric) << static_cast<uint32_t>(c.c);
+    }
+    EXPECT_EQ(text::fromCodePoints(text::toCodePoints("aé中😀")), "aé中😀");
+}
+
+} // namespace
