@@ -1,0 +1,268 @@
+// `tarnwick list` end to end: the built program against real listening processes.
+
+#include "discovery/ProgramRunner.hpp"
+#include "tests/discovery/DiscoveryTestSupport.hpp"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace tarnwick {
+namespace {
+
+using testing::Child;
+using testing::TempDir;
+
+const std::string kTarnwick = TARNWICK_BINARY_DIR "/app/tarnwick";
+
+struct Run {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with its output and error in files, so both can be read.
+Run runTarnwick(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {}) {
+    TempDir dir;
+    std::string command;
+    auto quote = [](const std::string& s) { return "'" + s + "'"; };
+    for (const auto& p : prefix)
+        command += quote(p) + " ";
+    command += quote(kTarnwick);
+    for (const auto& a : args)
+        command += " " + quote(a);
+    command += " >" + quote(dir.str() + "/out") + " 2>" + quote(dir.str() + "/err");
+    Run run;
+    const auto status = program::run("/bin/sh", {"-c", command});
+    run.status = status.value_or(-1);
+    auto slurp = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    run.out = slurp(dir.str() + "/out");
+    run.err = slurp(dir.str() + "/err");
+    return run;
+}
+
+int freePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool waitUntilListening(int port) {
+    for (int i = 0; i < 200; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool up = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        if (up) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+}
+
+// A python3 http.server on a free loopback port, working in `directory`.
+struct PythonServer {
+    PythonServer(const std::string& directory, const std::vector<std::string>& prefix = {})
+        : port(freePort()),
+          child(prefix.empty() ? python() : prefix[0], arguments(prefix, port), directory) {
+        listening = waitUntilListening(port);
+    }
+    // Debian's own python3: one in a folder of root's would not run as another user.
+    static std::string python() {
+        return access("/usr/bin/python3", X_OK) == 0
+                   ? "/usr/bin/python3"
+                   : program::findOnPath("python3").value_or("python3");
+    }
+    static std::vector<std::string> arguments(const std::vector<std::string>& prefix, int port) {
+        std::vector<std::string> args(prefix.empty() ? prefix.begin() : prefix.begin() + 1,
+                                      prefix.end());
+        if (!prefix.empty()) args.push_back(python());
+        for (const char* a : {"-m", "http.server", "--bind", "127.0.0.1"})
+            args.emplace_back(a);
+        args.push_back(std::to_string(port));
+        return args;
+    }
+    int port;
+    Child child;
+    bool listening = false;
+};
+
+nlohmann::json rowFor(const nlohmann::json& rows, int pid, int port) {
+    for (const auto& row : rows)
+        if (row["pid"] == pid && row["port"] == port) return row;
+    return nullptr;
+}
+
+uint64_t procField(int pid, int field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), {});
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string value;
+    for (int i = 3; i <= field; ++i)
+        rest >> value;
+    return std::stoull(value);
+}
+
+TEST(ListCommand, FindsARealServerWithItsProjectAndFigures) {
+    TempDir project;
+    project.write("package.json", R"({"name": "@acme/storefront", "version": "1.0.0"})");
+    project.write("Cargo.toml", "name = \"ignored\"\n");
+    PythonServer server(project.str());
+    ASSERT_TRUE(server.listening);
+
+    for (const bool lsof : {false, true}) {
+        std::vector<std::string> args{"list", "--json", "--interval", "0.3"};
+        if (lsof) args.push_back("--lsof");
+        const auto run = runTarnwick(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const auto rows = nlohmann::json::parse(run.out);
+        const auto row = rowFor(rows, server.child.pid(), server.port);
+        ASSERT_FALSE(row.is_null()) << (lsof ? "lsof: " : "native: ") << run.out;
+        EXPECT_EQ(row["command"], "python3");
+        EXPECT_EQ(row["cwd"], project.str());
+        EXPECT_EQ(row["displayName"], "storefront");
+        EXPECT_EQ(row["isDevelopmentProcess"], true);
+        EXPECT_EQ(row["terminal"]["kind"], "Unknown")
+            << "started in a session of its own, without a terminal";
+        EXPECT_TRUE(row["terminal"]["tty"].is_null());
+
+        // Figures agree with the kernel's own.
+        const long page = sysconf(_SC_PAGESIZE);
+        std::ifstream statm("/proc/" + std::to_string(server.child.pid()) + "/statm");
+        uint64_t size = 0, resident = 0;
+        statm >> size >> resident;
+        const double memory = row["memoryBytes"].get<double>();
+        EXPECT_GT(memory, 0.5 * static_cast<double>(resident * page));
+        EXPECT_LT(memory, 2.0 * static_cast<double>(resident * page));
+        EXPECT_GE(row["cpuPercent"].get<double>(), 0);
+        EXPECT_LT(row["cpuPercent"].get<double>(), 100.0 * std::thread::hardware_concurrency());
+        EXPECT_GE(row["energyImpact"].get<double>(), row["cpuPercent"].get<double>());
+
+        std::ifstream procStat("/proc/stat");
+        std::string key;
+        uint64_t bootTime = 0;
+        while (procStat >> key)
+            if (key == "btime") {
+                procStat >> bootTime;
+                break;
+            }
+        const auto started = static_cast<time_t>(bootTime + procField(server.child.pid(), 22) /
+                                                                sysconf(_SC_CLK_TCK));
+        std::tm utc{};
+        gmtime_r(&started, &utc);
+        char expected[32];
+        std::strftime(expected, sizeof expected, "%Y-%m-%dT%H:%M:%SZ", &utc);
+        EXPECT_EQ(row["startDate"], expected);
+    }
+}
+
+TEST(ListCommand, TableShowsTheRowsAndNoArgumentsMeansList) {
+    TempDir project;
+    project.write("go.mod", "module example.com/acme/billing\n");
+    PythonServer server(project.str());
+    ASSERT_TRUE(server.listening);
+    for (const auto& args :
+         {std::vector<std::string>{"list", "--interval", "0"}, std::vector<std::string>{}}) {
+        const auto run = runTarnwick(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n')).find("PORT    PID  NAME"), 1u) << run.out;
+        std::string line;
+        bool found = false;
+        for (std::istringstream lines(run.out); std::getline(lines, line);)
+            if (line.find(" " + std::to_string(server.child.pid()) + "  billing ") !=
+                    std::string::npos &&
+                line.find(project.str()) != std::string::npos)
+                found = true;
+        EXPECT_TRUE(found) << run.out;
+    }
+}
+
+TEST(ListCommand, BadUsageGivesAClearMessageAndStatusTwo) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"list", "--bogus"}, "unknown option '--bogus'"},
+        {{"list", "--interval"}, "--interval needs"},
+        {{"list", "--interval", "abc"}, "not 'abc'"},
+        {{"list", "--interval=-1"}, "not '-1'"},
+        {{"frobnicate"}, "unknown command 'frobnicate'"},
+    };
+    for (const auto& [args, message] : cases) {
+        const auto run = runTarnwick(args);
+        EXPECT_EQ(run.status, 2) << args.back();
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    for (const auto& args :
+         {std::vector<std::string>{"--help"}, std::vector<std::string>{"list", "--help"}}) {
+        const auto run = runTarnwick(args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.out.find("Usage: tarnwick"), std::string::npos);
+    }
+    const auto version = runTarnwick({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("tarnwick ", 0), 0u);
+}
+
+TEST(ListCommand, JsonStaysValidUtf8WhateverBytesAPathHolds) {
+    TempDir parent;
+    const std::string project = parent.str() + "/caf\xff\xfe\ndir";
+    ASSERT_EQ(mkdir(project.c_str(), 0755), 0);
+    PythonServer server(project);
+    ASSERT_TRUE(server.listening);
+    const auto run = runTarnwick({"list", "--json", "--interval", "0"});
+    ASSERT_EQ(run.status, 0);
+    nlohmann::json rows;
+    ASSERT_NO_THROW(rows = nlohmann::json::parse(run.out)) << "output must be valid JSON and UTF-8";
+    const auto row = rowFor(rows, server.child.pid(), server.port);
+    ASSERT_FALSE(row.is_null());
+    EXPECT_EQ(row["cwd"], parent.str() + "/caf\uFFFD\uFFFD\ndir");
+    // The table replaces the line break, so every row stays one line.
+    const auto table = runTarnwick({"list", "--interval", "0"});
+    EXPECT_NE(table.out.find("caf\uFFFD\uFFFD?dir"), std::string::npos) << table.out;
+}
+
+TEST(ListCommand, AnUnprivilegedUserSeesOnlyTheirOwnProcesses) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to start processes as another user";
+    TempDir project;
+    chmod(project.str().c_str(), 0777);
+    const std::vector<std::string> nobody{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                          "--clear-groups"};
+    PythonServer theirs(project.str(), nobody);
+    PythonServer mine(project.str());
+    ASSERT_TRUE(theirs.listening && mine.listening);
+    for (const bool lsof : {false, true}) {
+        std::vector<std::string> args{"list", "--all", "--json", "--interval", "0"};
+        if (lsof) args.push_back("--lsof");
+        const auto run = runTarnwick(args, nobody);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const auto rows = nlohmann::json::parse(run.out);
+        EXPECT_FALSE(rowFor(rows, theirs.child.pid(), theirs.port).is_null()) << run.out;
+        for (const auto& row : rows) {
+            struct stat st {};
+            ASSERT_EQ(stat(("/proc/" + std::to_string(row["pid"].get<int>())).c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, 65534u) << row.dump();
+        }
+    }
+}
+
+} // namespace
+} // namespace tarnwick
