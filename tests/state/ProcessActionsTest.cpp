@@ -1,0 +1,242 @@
+#include "state/TarnwickViewModel.hpp"
+
+#include "discovery/linux/LinuxProcessInfo.hpp"
+#include "discovery/linux/NativeSocketSource.hpp"
+#include "probe/LocalServerProbe.hpp"
+#include "state/linux/PidfdSignaller.hpp"
+#include "state/linux/XdgUrlOpener.hpp"
+#include "tests/state/RealServers.hpp"
+#include "tests/state/StateTestSupport.hpp"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace tarnwick {
+namespace {
+
+using namespace testing;
+
+PortProcess row(int32_t pid, int64_t port, bool dev = true) {
+    return PortProcess{pid, port, "node", dev, "app", std::nullopt, {}, SystemTime{}, 0, 0, 0};
+}
+
+std::vector<std::string> ids(const std::vector<PortProcess>& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows)
+        out.push_back(r.id());
+    return out;
+}
+
+// The view model over this machine's sockets, /proc and signals, with fakes for the rest.
+struct RealMachine {
+    RealMachine() {
+        auto d = machine.dependencies();
+        d.sockets = std::make_shared<NativeSocketSource>();
+        d.info = info;
+        d.workingDirectory = [info = info](int32_t pid) { return info->workingDirectory(pid); };
+        d.signaller = std::make_shared<PidfdSignaller>(*info);
+        model = std::make_unique<TarnwickViewModel>(d);
+        model->setShowAll(true);
+    }
+    std::optional<PortProcess> rowOf(pid_t pid) const {
+        for (const auto& r : model->processes())
+            if (r.pid == pid) return r;
+        return std::nullopt;
+    }
+    std::shared_ptr<LinuxProcessInfo> info = std::make_shared<LinuxProcessInfo>();
+    FakeMachine machine;
+    std::unique_ptr<TarnwickViewModel> model;
+};
+
+TEST(ProcessActions, KillSignalsTheRowsProcessDropsTheRowAndRescans) {
+    struct Case {
+        bool force;
+        bool ignoresTerm;
+        std::optional<int> signal; // the signal that ends the child, or none when it survives
+    };
+    for (const Case c : {Case{false, false, SIGTERM}, Case{true, false, SIGKILL},
+                         Case{false, true, std::nullopt}}) {
+        Listener listener({freePort()}, c.ignoresTerm);
+        ASSERT_TRUE(listener.ready());
+        RealMachine real;
+        ASSERT_TRUE(scanOnce(*real.model));
+        ASSERT_TRUE(waitUntil([&] { return scanOnce(*real.model) && real.rowOf(listener.pid()); }));
+        const auto target = *real.rowOf(listener.pid());
+
+        int scans = 0;
+        QObject::connect(real.model.get(), &TarnwickViewModel::scanFinished, [&] { ++scans; });
+        real.model->kill(target, c.force);
+        EXPECT_FALSE(real.rowOf(listener.pid())) << "the row goes at once";
+        ASSERT_TRUE(waitUntil([&] { return scans > 0; })) << "the kill schedules its own rescan";
+
+        const auto status = listener.process().wait(c.signal ? 5 : 0.3);
+        if (c.signal) {
+            ASSERT_TRUE(status.has_value());
+            ASSERT_TRUE(WIFSIGNALED(*status));
+            EXPECT_EQ(WTERMSIG(*status), *c.signal);
+            ASSERT_TRUE(
+                waitUntil([&] { return scanOnce(*real.model) && !real.rowOf(listener.pid()); }));
+        } else {
+            EXPECT_FALSE(status.has_value()) << "a process that ignores SIGTERM survives";
+            EXPECT_TRUE(real.rowOf(listener.pid())) << "and the rescan brings its row back";
+        }
+    }
+}
+
+TEST(ProcessActions, SignalsReachOnlyTheProcessTheRowShows) {
+    LinuxProcessInfo info;
+    PidfdSignaller signaller(info);
+    Listener listener({freePort()});
+    ASSERT_TRUE(listener.ready());
+    const SystemTime started{std::chrono::seconds(info.counters(listener.pid()).startSeconds)};
+
+    // A gone process, and a start time that does not match, are left alone.
+    Process ended({"/bin/true"});
+    ASSERT_TRUE(ended.wait(5));
+    EXPECT_FALSE(signaller.signal(ended.pid(), SystemTime{}, SIGTERM));
+    EXPECT_FALSE(signaller.signal(listener.pid(), started - std::chrono::seconds(5), SIGTERM));
+    EXPECT_FALSE(signaller.signal(listener.pid(), std::nullopt, SIGTERM));
+    EXPECT_FALSE(listener.process().wait(0.2).has_value()) << "still running";
+
+    EXPECT_TRUE(signaller.signal(listener.pid(), started + std::chrono::milliseconds(700), SIGTERM))
+        << "start dates compare in whole seconds";
+    const auto status = listener.process().wait(5);
+    ASSERT_TRUE(status && WIFSIGNALED(*status));
+    EXPECT_EQ(WTERMSIG(*status), SIGTERM);
+}
+
+TEST(ProcessActions, KillAllSignalsEachVisibleDevelopmentProcessOnce) {
+    struct Case {
+        std::string search;
+        std::vector<std::pair<int32_t, int>> sent;
+        std::vector<std::string> left;
+    };
+    const int32_t self = 555;
+    const std::vector<Case> cases = {
+        {"", {{100, 15}, {13000, 15}}, {"200-9000", "555-7000"}},
+        // Only visible rows choose the targets; every row of a target goes, hidden or not.
+        {":3000", {{100, 15}}, {"13000-8080", "200-9000", "555-7000"}},
+        {"9000", {}, {"100-3000", "100-3001", "13000-8080", "200-9000", "555-7000"}},
+    };
+    for (const auto& c : cases) {
+        FakeMachine machine;
+        auto d = machine.dependencies();
+        d.appPID = self;
+        TarnwickViewModel model(d);
+        model.setProcesses({row(100, 3000), row(100, 3001), row(555, 7000), row(13000, 8080),
+                            row(200, 9000, false)});
+        model.setSearchText(c.search);
+        model.setIsConfirmingKillAll(true);
+        int closeRequests = 0;
+        QObject::connect(&model, &TarnwickViewModel::closePopoverRequested,
+                         [&] { ++closeRequests; });
+
+        model.killAllVisibleDevServers();
+        auto sent = machine.signaller->sent;
+        std::sort(sent.begin(), sent.end());
+        EXPECT_EQ(sent, c.sent) << c.search;
+        auto left = ids(model.processes());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left) << c.search;
+        EXPECT_FALSE(model.isConfirmingKillAll()) << c.search;
+        EXPECT_EQ(closeRequests, 0) << "kills never close the panel";
+    }
+}
+
+TEST(ProcessActions, OpenInBrowserProbesTheSchemeAndClosesWhenAsked) {
+    TempDir folder;
+    TlsServer tls(folder.str());
+    ASSERT_TRUE(tls.ready());
+    Listener plain({freePort()});
+    ASSERT_TRUE(plain.ready());
+    struct Case {
+        uint16_t port;
+        bool closeAfterAction;
+        std::string url;
+    };
+    const std::vector<Case> cases = {
+        {tls.port(), true, "https://localhost:" + std::to_string(tls.port())},
+        {plain.ports()[0], false, "http://localhost:" + std::to_string(plain.ports()[0])},
+    };
+    for (const auto& c : cases) {
+        FakeMachine machine;
+        auto d = machine.dependencies();
+        d.schemeProbe = LocalServerProbe::scheme;
+        TarnwickViewModel model(d);
+        model.setClosePopoverAfterAction(c.closeAfterAction);
+        int closeRequests = 0;
+        QObject::connect(&model, &TarnwickViewModel::closePopoverRequested,
+                         [&] { ++closeRequests; });
+        model.openInBrowser(c.port);
+        EXPECT_TRUE(machine.opener->urls.empty()) << "the probe runs off the caller's thread";
+        ASSERT_TRUE(waitUntil([&] { return !machine.opener->urls.empty(); }));
+        EXPECT_EQ(machine.opener->urls, std::vector<std::string>{c.url});
+        spin(0.05);
+        EXPECT_EQ(closeRequests, c.closeAfterAction ? 1 : 0);
+    }
+
+    // A port that is no port opens nothing, and still asks to close.
+    FakeMachine machine;
+    TarnwickViewModel model(machine.dependencies());
+    int closeRequests = 0;
+    QObject::connect(&model, &TarnwickViewModel::closePopoverRequested, [&] { ++closeRequests; });
+    model.openInBrowser(70000);
+    ASSERT_TRUE(waitUntil([&] { return closeRequests == 1; }));
+    EXPECT_TRUE(machine.opener->urls.empty());
+}
+
+TEST(ProcessActions, OpensTheUrlThroughXdgOpenAndTheBrowserVariable) {
+    TempDir folder;
+    const std::string record = folder.str() + "/opened";
+    const std::string browser =
+        folder.write("browser", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + record +
+                                    ".tmp\"\n"
+                                    "mv \"" +
+                                    record + ".tmp\" \"" + record + "\"\n");
+    ::chmod(browser.c_str(), 0755);
+    // No desktop: xdg-open hands the address to $BROWSER.
+    setenv("BROWSER", browser.c_str(), 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("XDG_CURRENT_DESKTOP");
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    Listener plain({freePort()});
+    ASSERT_TRUE(plain.ready());
+
+    FakeMachine machine;
+    auto d = machine.dependencies();
+    d.schemeProbe = LocalServerProbe::scheme;
+    d.urlOpener = std::make_shared<XdgUrlOpener>();
+    TarnwickViewModel model(d);
+    model.openInBrowser(plain.ports()[0]);
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(record); }));
+    std::ifstream in(record);
+    std::string opened;
+    std::getline(in, opened);
+    EXPECT_EQ(opened, "http://localhost:" + std::to_string(plain.ports()[0]));
+}
+
+TEST(ProcessActions, ShowTerminalHandsOverTheRowsHost) {
+    for (const bool close : {true, false}) {
+        FakeMachine machine;
+        TarnwickViewModel model(machine.dependencies());
+        model.setClosePopoverAfterAction(close);
+        int closeRequests = 0;
+        QObject::connect(&model, &TarnwickViewModel::closePopoverRequested,
+                         [&] { ++closeRequests; });
+        auto r = row(42, 3000);
+        r.terminal = {TerminalKind::iterm, "pts/4"};
+        r.cwd = "/home/dev/shop";
+        model.showTerminal(r);
+        ASSERT_EQ(machine.focused.size(), 1u);
+        EXPECT_EQ(machine.focused[0].kind, TerminalKind::iterm);
+        EXPECT_EQ(machine.focused[0].tty, "pts/4");
+        EXPECT_EQ(machine.focused[0].cwd, "/home/dev/shop");
+        EXPECT_EQ(machine.focused[0].pid, 42);
+        EXPECT_EQ(closeRequests, close ? 1 : 0);
+    }
+}
+
+} // namespace
+} // namespace tarnwick

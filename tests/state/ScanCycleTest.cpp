@@ -1,0 +1,205 @@
+#include "state/TarnwickViewModel.hpp"
+
+#include "discovery/linux/LinuxProcessInfo.hpp"
+#include "discovery/linux/NativeSocketSource.hpp"
+#include "tests/state/RealServers.hpp"
+#include "tests/state/StateTestSupport.hpp"
+
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+using namespace testing;
+
+std::vector<std::string> ids(const std::vector<PortProcess>& rows) {
+    std::vector<std::string> out;
+    for (const auto& row : rows)
+        out.push_back(row.id());
+    return out;
+}
+
+template <typename Map> std::vector<int32_t> keys(const Map& map) {
+    std::vector<int32_t> out;
+    for (const auto& [pid, _] : map)
+        out.push_back(pid);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class ScanCycleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("HOME", "/home/dev", 1);
+        machine.addProcess(10, "node", "/home/dev/shop");
+        machine.addProcess(20, "postgres", "/");
+        machine.addProcess(30, "node", "/home/dev/gone");
+        machine.addProcess(40, "node", "/home/dev/api");
+        // Process 30 exits between the listing and its sample.
+        machine.table->edit(
+            [](FakeProcessTable& t) { return t.processes[30].counters.startSeconds = 0; });
+        machine.sockets->setPorts({{20, "postgres", 5432},
+                                   {10, "node", 3001},
+                                   {30, "node", 4000},
+                                   {10, "node", 3000},
+                                   {40, "node", 3000}});
+    }
+
+    int lookups(int32_t pid) {
+        return machine.table->edit([&](FakeProcessTable& t) { return t.directoryLookups[pid]; });
+    }
+
+    FakeMachine machine;
+    TarnwickViewModel model{machine.dependencies()};
+};
+
+TEST_F(ScanCycleTest, RowsPerPortWithCachesFilledOncePerProcessAndPruned) {
+    SignalCounter published(model, &TarnwickViewModel::processesChanged);
+    ASSERT_TRUE(scanOnce(model));
+
+    // The non-development postgres is filtered, process 30 gave no sample; equal ports keep
+    // the lister's order.
+    EXPECT_EQ(ids(model.processes()), (std::vector<std::string>{"10-3000", "40-3000", "10-3001"}));
+    EXPECT_EQ(published.count, 1) << "one publication per scan";
+    EXPECT_FALSE(model.isScanning());
+    EXPECT_EQ(model.processes()[0].displayName, "shop");
+    EXPECT_EQ(model.processes()[0].terminal.tty, "pts/10");
+    EXPECT_EQ(keys(model.nameCache()), (std::vector<int32_t>{10, 40}));
+    EXPECT_EQ(keys(model.terminalCache()), (std::vector<int32_t>{10, 40}));
+    EXPECT_EQ(keys(model.metrics().previous), (std::vector<int32_t>{10, 40}));
+
+    ASSERT_TRUE(scanOnce(model));
+    EXPECT_EQ(lookups(10), 1) << "the name cache serves later scans";
+    EXPECT_EQ(machine.detections[10], 1) << "the terminal cache serves later scans";
+    EXPECT_EQ(lookups(20), 2) << "a filtered process is looked up again in every scan";
+    EXPECT_EQ(machine.detections[20], 0) << "a filtered process is never inspected further";
+
+    // Show all: the assignment itself starts the scan.
+    bool finished = false;
+    QObject::connect(&model, &TarnwickViewModel::scanFinished, [&] { finished = true; });
+    model.setShowAll(true);
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    EXPECT_EQ(ids(model.processes()),
+              (std::vector<std::string>{"10-3000", "40-3000", "10-3001", "20-5432"}));
+
+    // Pid 10 is reused by a new process in another folder: nothing of the old one survives.
+    machine.table->edit([](FakeProcessTable& t) {
+        t.processes[10].bsd.startTicks += 500;
+        t.processes[10].cwd = "/home/dev/other";
+        return 0;
+    });
+    ASSERT_TRUE(scanOnce(model));
+    EXPECT_EQ(model.processes()[0].displayName, "other");
+    EXPECT_EQ(lookups(10), 2);
+    EXPECT_EQ(machine.detections[10], 2);
+
+    // No sockets: everything empties.
+    machine.sockets->setPorts({});
+    ASSERT_TRUE(scanOnce(model));
+    EXPECT_TRUE(model.processes().empty());
+    EXPECT_TRUE(model.nameCache().empty());
+    EXPECT_TRUE(model.terminalCache().empty());
+    EXPECT_TRUE(model.metrics().previous.empty());
+}
+
+TEST_F(ScanCycleTest, TimerTicksDuringAScanAreDroppedButRescansRunAtOnce) {
+    int finished = 0;
+    bool scanningAtFirstEnd = true;
+    QObject::connect(&model, &TarnwickViewModel::scanFinished, [&] {
+        if (++finished == 1) scanningAtFirstEnd = model.isScanning();
+    });
+    model.setMetricsInterval(0.02);
+    machine.sockets->hold(true);
+    model.refresh();
+    ASSERT_TRUE(waitUntil([&] { return machine.sockets->scans() == 1; }));
+    EXPECT_TRUE(model.isScanning());
+
+    // Fast ticks while the lister is held find the scan running and do nothing.
+    SignalCounter scanningChanges(model, &TarnwickViewModel::isScanningChanged);
+    model.setIsMenuOpen(true);
+    model.startFastTimer();
+    model.periodicRefresh();
+    spin(0.2);
+    EXPECT_EQ(scanningChanges.count, 0) << "no tick started a scan";
+    EXPECT_FALSE(model.isPeriodicScanRunning());
+
+    // A rescan has no guard: it starts a second scan at once, whose lister runs after the
+    // first one's.
+    model.refresh();
+    EXPECT_EQ(scanningChanges.count, 1);
+    machine.sockets->hold(false);
+    ASSERT_TRUE(waitUntil([&] { return finished >= 2; }));
+    EXPECT_GE(machine.sockets->scans(), 2);
+    EXPECT_FALSE(scanningAtFirstEnd) << "the first scan to end clears isScanning";
+
+    // Free of scans, the fast timer's ticks scan again.
+    ASSERT_TRUE(waitUntil([&] { return machine.sockets->scans() >= 5; }));
+    model.menuDidClose();
+    EXPECT_EQ(model.fastTimer(), nullptr);
+    EXPECT_FALSE(model.isMenuOpen());
+}
+
+TEST_F(ScanCycleTest, MonitoringScansAfterReturningAndTheFastTimerFollowsTheInterval) {
+    model.startMonitoring();
+    EXPECT_EQ(machine.sockets->scans(), 0) << "the first scan begins after startMonitoring returns";
+    ASSERT_NE(model.slowTimer(), nullptr);
+    EXPECT_EQ(model.slowTimer()->interval(), 10000);
+    EXPECT_TRUE(model.slowTimer()->isActive());
+    ASSERT_TRUE(waitUntil([&] { return !model.processes().empty(); }));
+
+    // Panel closed: the interval is only stored.
+    model.setMetricsInterval(3);
+    EXPECT_EQ(model.fastTimer(), nullptr);
+
+    model.setIsMenuOpen(true);
+    model.startFastTimer();
+    ASSERT_NE(model.fastTimer(), nullptr);
+    EXPECT_EQ(model.fastTimer()->interval(), 3000);
+    QPointer<const QTimer> first(model.fastTimer());
+
+    model.setMetricsInterval(5);
+    EXPECT_TRUE(first.isNull()) << "the old fast timer is gone";
+    ASSERT_NE(model.fastTimer(), nullptr);
+    EXPECT_EQ(model.fastTimer()->interval(), 5000);
+    EXPECT_TRUE(model.fastTimer()->isActive());
+
+    model.menuDidClose();
+    EXPECT_EQ(model.fastTimer(), nullptr);
+    EXPECT_TRUE(model.slowTimer()->isActive()) << "the slow timer keeps running";
+}
+
+TEST(ScanCycleOnRealProcesses, ListsARealListenerOnEachOfItsPorts) {
+    Listener listener({freePort(), freePort()});
+    ASSERT_TRUE(listener.ready());
+    auto info = std::make_shared<LinuxProcessInfo>();
+    FakeMachine machine;
+    auto dependencies = machine.dependencies();
+    dependencies.sockets = std::make_shared<NativeSocketSource>();
+    dependencies.info = info;
+    dependencies.workingDirectory = [info](int32_t pid) { return info->workingDirectory(pid); };
+    TarnwickViewModel model(dependencies);
+    model.setShowAll(true);
+    ASSERT_TRUE(waitUntil([&] { return !model.processes().empty(); }));
+    ASSERT_TRUE(scanOnce(model));
+
+    std::vector<int64_t> ports;
+    for (const auto& row : model.processes())
+        if (row.pid == listener.pid()) {
+            ports.push_back(row.port);
+            EXPECT_EQ(row.command, "python3");
+            EXPECT_TRUE(row.isDevelopmentProcess);
+            EXPECT_TRUE(row.startDate.has_value());
+        }
+    std::vector<int64_t> expected(listener.ports().begin(), listener.ports().end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ports, expected);
+    EXPECT_EQ(machine.detections[listener.pid()], 1) << "one terminal detection for both ports";
+    EXPECT_TRUE(
+        std::is_sorted(model.processes().begin(), model.processes().end(),
+                       [](const PortProcess& a, const PortProcess& b) { return a.port < b.port; }));
+}
+
+} // namespace
+} // namespace tarnwick
