@@ -7,6 +7,7 @@
 #include <ctime>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/sysmacros.h>
 #include <thread>
@@ -157,7 +158,12 @@ TEST(LinuxProcessInfo, ReadsRealChild) {
     const auto psFields =
         program::capture("/bin/ps", {"-o", "ppid=,comm=", "-p", std::to_string(child.pid())});
     ASSERT_TRUE(psFields);
-    EXPECT_EQ(*psFields, std::to_string(getpid()) + " sleep\n");
+    std::istringstream fields(*psFields);
+    int psParent = 0;
+    std::string psName;
+    fields >> psParent >> psName;
+    EXPECT_EQ(psParent, bsd->parentPid);
+    EXPECT_EQ(psName, bsd->name);
 
     const auto table = info.processTable(child.pid());
     ASSERT_TRUE(table);
