@@ -1,0 +1,193 @@
+#include "state/Preferences.hpp"
+#include "state/TarnwickViewModel.hpp"
+
+#include "tests/state/RealServers.hpp"
+#include "tests/state/StateTestSupport.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+
+namespace tarnwick {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+nlohmann::json readJson(const fs::path& file) {
+    return nlohmann::json::parse(readText(file), nullptr, false);
+}
+
+class PreferencesTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("XDG_CONFIG_HOME", folder.str().c_str(), 1); }
+    fs::path file() const { return folder.path() / "tarnwick" / "preferences.json"; }
+    void store(const std::string& text) const { folder.write("tarnwick/preferences.json", text); }
+    TempDir folder;
+};
+
+TEST_F(PreferencesTest, FirstLaunchGivesTheDefaultsAndWritesNothing) {
+    EXPECT_EQ(Preferences::defaultPath(), file().string());
+    FakeMachine machine;
+    auto d = machine.dependencies();
+    d.preferencesPath = Preferences::defaultPath();
+    TarnwickViewModel model(d);
+    EXPECT_FALSE(model.showAll());
+    EXPECT_EQ(model.metricsInterval(), 2.0);
+    EXPECT_TRUE(model.closePopoverAfterAction());
+    EXPECT_TRUE(model.hotKeyEnabled());
+    EXPECT_EQ(model.hotKeyConfig(), (HotKeyConfig{35, 0x900}));
+    EXPECT_FALSE(model.launchAtLogin());
+    EXPECT_FALSE(fs::exists(folder.path() / "tarnwick")) << "reading creates nothing";
+}
+
+TEST_F(PreferencesTest, StoredValuesOfTheWrongTypeOrRangeGiveTheDefaults) {
+    struct Case {
+        std::string stored;
+        bool showAll = false;
+        double metricsInterval = 2.0;
+        bool closePopoverAfterAction = true;
+        bool hotKeyEnabled = true;
+        HotKeyConfig hotKey = defaultShortcut;
+    };
+    const std::vector<Case> cases = {
+        {R"({"metricsInterval": 0})"},
+        {R"({"metricsInterval": -3.5})"},
+        {R"({"metricsInterval": 5})", false, 5.0},
+        {R"({"metricsInterval": 0.5})", false, 0.5},
+        {R"({"metricsInterval": "5"})"},
+        {R"({"hotKeyCode": 12, "hotKeyModifiers": 0})"},
+        {R"({"hotKeyCode": 0, "hotKeyModifiers": 256})", false, 2.0, true, true, {0, 256}},
+        {R"({"hotKeyCode": 4294967295, "hotKeyModifiers": 4294967295})",
+         false,
+         2.0,
+         true,
+         true,
+         {4294967295u, 4294967295u}},
+        {R"({"hotKeyCode": -1, "hotKeyModifiers": 256})"},
+        {R"({"hotKeyCode": 4294967296, "hotKeyModifiers": 256})"},
+        {R"({"hotKeyCode": 12, "hotKeyModifiers": 4294967296})"},
+        {R"({"hotKeyCode": 12.0, "hotKeyModifiers": 256})"},
+        {R"({"hotKeyCode": "12", "hotKeyModifiers": 256})"},
+        {R"({"hotKeyModifiers": 256})"},
+        {R"({"closePopoverAfterAction": "false", "hotKeyEnabled": "no"})"},
+        {R"({"closePopoverAfterAction": 0, "hotKeyEnabled": 0})"},
+        {R"({"closePopoverAfterAction": false, "hotKeyEnabled": false})", false, 2.0, false, false},
+        {R"({"showAll": true})", true},
+        {R"({"showAll": 1})", true},
+        {R"({"showAll": "yes"})"},
+        {R"({"showAll": null, "metricsInterval": null})"},
+    };
+    for (const auto& c : cases) {
+        store(c.stored);
+        const Preferences p(file().string());
+        EXPECT_EQ(p.showAll(), c.showAll) << c.stored;
+        EXPECT_EQ(p.metricsInterval(), c.metricsInterval) << c.stored;
+        EXPECT_EQ(p.closePopoverAfterAction(), c.closePopoverAfterAction) << c.stored;
+        EXPECT_EQ(p.hotKeyEnabled(), c.hotKeyEnabled) << c.stored;
+        EXPECT_EQ(p.hotKeyConfig(), c.hotKey) << c.stored;
+        EXPECT_EQ(readText(file()), c.stored) << "reading writes nothing back";
+    }
+}
+
+TEST_F(PreferencesTest, EveryAssignmentWritesItsKeyWithItsType) {
+    store(R"({"futureSetting": {"kept": [1, 2]}})");
+    FakeMachine machine;
+    auto d = machine.dependencies();
+    d.preferencesPath = file().string();
+    TarnwickViewModel model(d);
+    SignalCounter showAllChanges(model, &TarnwickViewModel::showAllChanged);
+    SignalCounter hotKeyChanges(model, &TarnwickViewModel::hotKeyConfigChanged);
+
+    // Equal values are written and announced too.
+    model.setIsConfirmingKillAll(true);
+    model.setShowAll(false);
+    EXPECT_EQ(showAllChanges.count, 1);
+    EXPECT_FALSE(model.isConfirmingKillAll());
+    ASSERT_TRUE(waitUntil([&] { return machine.sockets->scans() == 1; }))
+        << "showAll starts a scan";
+    auto json = readJson(file());
+    ASSERT_TRUE(json.is_object());
+    EXPECT_TRUE(json["showAll"].is_boolean());
+    EXPECT_EQ(json["futureSetting"], nlohmann::json::parse(R"({"kept": [1, 2]})"))
+        << "unknown members stay";
+
+    model.setMetricsInterval(2.0);
+    model.setClosePopoverAfterAction(true);
+    model.setHotKeyEnabled(false);
+    model.setHotKeyConfig({35, 0x100});
+    EXPECT_EQ(hotKeyChanges.count, 1);
+    json = readJson(file());
+    EXPECT_TRUE(json["metricsInterval"].is_number_float());
+    EXPECT_EQ(json["metricsInterval"], 2.0);
+    EXPECT_EQ(json["closePopoverAfterAction"], true);
+    EXPECT_EQ(json["hotKeyEnabled"], false);
+    EXPECT_TRUE(json["hotKeyCode"].is_number_integer());
+    EXPECT_EQ(json["hotKeyCode"], 35);
+    EXPECT_EQ(json["hotKeyModifiers"], 0x100);
+
+    // A new run reads what this one wrote.
+    TarnwickViewModel next(d);
+    EXPECT_FALSE(next.hotKeyEnabled());
+    EXPECT_EQ(next.hotKeyConfig(), (HotKeyConfig{35, 0x100}));
+}
+
+TEST_F(PreferencesTest, LaunchAtLoginKeepsTheChosenValueWhateverTheLoginItemAnswers) {
+    FakeMachine machine;
+    machine.loginItem->enabled = true;
+    machine.loginItem->accept = false;
+    TarnwickViewModel model(machine.dependencies());
+    EXPECT_TRUE(model.launchAtLogin()) << "read from the login item";
+    model.setLaunchAtLogin(false);
+    model.setLaunchAtLogin(true);
+    EXPECT_EQ(machine.loginItem->calls, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(model.launchAtLogin());
+    EXPECT_FALSE(fs::exists(machine.folder.path() / "tarnwick")) << "not a preference";
+}
+
+TEST_F(PreferencesTest, AFileThatDoesNotParseGivesDefaultsAndIsKeptAside) {
+    for (const std::string corrupt : {R"({"showAll": tru)", "[true]", "\xff\xfe"}) {
+        store(corrupt);
+        fs::remove(file().string() + ".corrupt");
+        Preferences p(file().string());
+        EXPECT_FALSE(p.showAll());
+        EXPECT_EQ(p.hotKeyConfig(), defaultShortcut);
+        EXPECT_EQ(readText(file()), corrupt) << "kept until the first assignment";
+
+        p.setShowAll(true);
+        EXPECT_EQ(readText(file().string() + ".corrupt"), corrupt);
+        EXPECT_EQ(readJson(file()), nlohmann::json::parse(R"({"showAll": true})"));
+        p.setHotKeyEnabled(false);
+        EXPECT_EQ(readText(file().string() + ".corrupt"), corrupt) << "set aside only once";
+    }
+}
+
+TEST_F(PreferencesTest, AWriteStoppedAtAnyMomentNeverLeavesATruncatedFile) {
+    // A large member makes each rewrite long enough to be interrupted in the middle.
+    const std::string filler(256 * 1024, 'x');
+    store(nlohmann::json{{"filler", filler}}.dump());
+    std::mt19937 random(12345);
+    for (int round = 0; round < 25; ++round) {
+        Process writer(
+            {TARNWICK_BINARY_DIR "/tests/support/tarnwick_test_prefs_writer", file().string()});
+        ASSERT_GT(writer.pid(), 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 20000));
+        ::kill(writer.pid(), SIGKILL);
+        ASSERT_TRUE(writer.wait(10));
+        const auto json = readJson(file());
+        ASSERT_TRUE(json.is_object()) << "round " << round;
+        EXPECT_EQ(json["filler"], filler);
+    }
+}
+
+} // namespace
+} // namespace tarnwick
