@@ -36,7 +36,8 @@ public:
 
     // Absolute path of the executable.
     virtual std::optional<std::string> executablePath(int32_t pid) const = 0;
-    // Absolute current working directory; nothing when it is gone or unreadable.
+    // Absolute current working directory, in the kernel's bytes (not always UTF-8); nothing
+    // when it is gone or unreadable.
     virtual std::optional<std::string> workingDirectory(int32_t pid) const = 0;
     virtual ProcessCounters counters(int32_t pid) const = 0;
     virtual std::optional<BsdInfo> bsdInfo(int32_t pid) const = 0;

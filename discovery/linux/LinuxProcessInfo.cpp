@@ -307,7 +307,9 @@ std::optional<std::string> LinuxProcessInfo::workingDirectory(int32_t pid) const
     if (!dir) return std::nullopt;
     const auto path = readLinkAt(dir.get(), "cwd");
     if (!path || path->front() != '/' || path->ends_with(" (deleted)")) return std::nullopt;
-    return text::decodeLossy(*path);
+    // The path's own bytes, even where they are not UTF-8: marker files are read and new
+    // terminals are opened in that very folder. Output replaces such bytes as it prints.
+    return path;
 }
 
 ProcessCounters LinuxProcessInfo::counters(int32_t pid) const {

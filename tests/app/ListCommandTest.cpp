@@ -225,6 +225,7 @@ TEST(ListCommand, JsonStaysValidUtf8WhateverBytesAPathHolds) {
     TempDir parent;
     const std::string project = parent.str() + "/caf\xff\xfe\ndir";
     ASSERT_EQ(mkdir(project.c_str(), 0755), 0);
+    std::ofstream(project + "/package.json") << R"({"name": "odd"})";
     PythonServer server(project);
     ASSERT_TRUE(server.listening);
     const auto run = runTarnwick({"list", "--json", "--interval", "0"});
@@ -234,6 +235,7 @@ TEST(ListCommand, JsonStaysValidUtf8WhateverBytesAPathHolds) {
     const auto row = rowFor(rows, server.child.pid(), server.port);
     ASSERT_FALSE(row.is_null());
     EXPECT_EQ(row["cwd"], parent.str() + "/caf\uFFFD\uFFFD\ndir");
+    EXPECT_EQ(row["displayName"], "odd") << "the marker file is read from the folder's own bytes";
     // The table replaces the line break, so every row stays one line.
     const auto table = runTarnwick({"list", "--interval", "0"});
     EXPECT_NE(table.out.find("caf\uFFFD\uFFFD?dir"), std::string::npos) << table.out;
