@@ -9,5 +9,7 @@
 namespace tarnwick::cli {
 
 int runList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Brings the terminal or editor of the process on a port to the front.
+int runFocus(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace tarnwick::cli
