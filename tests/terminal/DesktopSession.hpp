@@ -8,7 +8,6 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -85,11 +84,32 @@ private:
     pid_t pid_ = -1;
 };
 
+// Whole-file reads and writes through close-on-exec descriptors, since the tests start
+// programs from several threads.
+inline std::optional<std::string> readFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return text;
+}
+
+inline bool writeFile(const std::string& path, const std::string& text, mode_t mode = 0600) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return written;
+}
+
 inline std::vector<int32_t> childrenOf(int32_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                       "/children");
+    const std::string self = std::to_string(pid);
+    std::istringstream list(readFile("/proc/" + self + "/task/" + self + "/children").value_or(""));
     std::vector<int32_t> children;
-    for (int32_t child = 0; file >> child;)
+    for (int32_t child = 0; list >> child;)
         children.push_back(child);
     return children;
 }

@@ -19,7 +19,9 @@ namespace {
 
 using testing::childrenOf;
 using testing::eventually;
+using testing::readFile;
 using testing::Spawned;
+using testing::writeFile;
 using testing::XSession;
 
 const std::string kPython = "/usr/bin/python3";
@@ -172,13 +174,11 @@ public:
     RecordingTerminal() {
         const std::string& base = folder_.path();
         program_ = base + "/record-terminal";
-        std::ofstream script(program_);
-        script << "#!/bin/sh\n"
-               << "printf '%s\\n' \"$#\" \"$@\" > " << base << "/arguments\n"
-               << "pwd -P > " << base << "/cwd.part && mv " << base << "/cwd.part " << base
-               << "/cwd\n";
-        script.close();
-        std::filesystem::permissions(program_, std::filesystem::perms::owner_all);
+        const std::string script = "#!/bin/sh\n"
+                                   "printf '%s\\n' \"$#\" \"$@\" > " +
+                                   base + "/arguments\n" + "pwd -P > " + base + "/cwd.part && mv " +
+                                   base + "/cwd.part " + base + "/cwd\n";
+        writeFile(program_, script, 0700);
     }
     const std::string& program() const { return program_; }
 
@@ -186,13 +186,9 @@ public:
     std::optional<std::pair<std::string, std::string>> take() {
         const std::string cwd = folder_.path() + "/cwd";
         if (!eventually([&] { return std::filesystem::exists(cwd); })) return std::nullopt;
-        auto read = [](const std::string& path) {
-            std::ifstream file(path);
-            return std::string(std::istreambuf_iterator<char>(file), {});
-        };
-        std::string directory = read(cwd);
+        std::string directory = readFile(cwd).value_or("");
         if (!directory.empty() && directory.back() == '\n') directory.pop_back();
-        std::string arguments = read(folder_.path() + "/arguments");
+        std::string arguments = readFile(folder_.path() + "/arguments").value_or("");
         std::filesystem::remove(cwd);
         return std::pair{directory, arguments};
     }
