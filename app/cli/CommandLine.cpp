@@ -17,6 +17,9 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"list", "list the processes listening on TCP ports", runList},
+    {"kill", "send SIGTERM (or SIGKILL) to the processes on a port", runKill},
+    {"open", "open the server on a port in the web browser", runOpen},
+    {"focus", "bring the terminal tab or editor of the process on a port to the front", runFocus},
 };
 
 void printUsage(std::ostream& out) {

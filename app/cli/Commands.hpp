@@ -11,5 +11,9 @@ namespace tarnwick::cli {
 int runList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // Brings the terminal or editor of the process on a port to the front.
 int runFocus(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Signals the processes on a port, or one listening pid, that the rows show.
+int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Opens the server on a port in the browser, https when it speaks TLS.
+int runOpen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace tarnwick::cli

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <netinet/in.h>
 #include <optional>
 #include <spawn.h>
@@ -118,11 +120,41 @@ inline bool waitAccepting(const std::vector<uint16_t>& ports, double seconds = 1
     return true;
 }
 
+// Runs a program to its end with standard output and error in one text.
+struct Finished {
+    int status = -1;
+    std::string output;
+};
+
+inline Finished runToEnd(const std::vector<std::string>& argv, const std::string& outputFile) {
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = -1;
+    Finished result;
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0)
+        while (::waitpid(pid, &result.status, 0) < 0 && errno == EINTR) {
+        }
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(outputFile);
+    result.output.assign(std::istreambuf_iterator<char>(in), {});
+    return result;
+}
+
 // python3 listening on `ports` of 127.0.0.1; with `ignoreTerm` it survives SIGTERM.
 class Listener {
 public:
-    explicit Listener(std::vector<uint16_t> ports, bool ignoreTerm = false)
-        : ports_(std::move(ports)), process_(arguments(ports_, ignoreTerm)) {
+    // With `forkWorker` a second process shares the sockets, as forked server workers do; it
+    // dies with the first.
+    explicit Listener(std::vector<uint16_t> ports, bool ignoreTerm = false, bool forkWorker = false)
+        : ports_(std::move(ports)), process_(arguments(ports_, ignoreTerm, forkWorker)) {
         ready_ = waitAccepting(ports_);
     }
     bool ready() const { return ready_; }
@@ -131,20 +163,23 @@ public:
     const std::vector<uint16_t>& ports() const { return ports_; }
 
 private:
-    static std::vector<std::string> arguments(const std::vector<uint16_t>& ports, bool ignoreTerm) {
+    static std::vector<std::string> arguments(const std::vector<uint16_t>& ports, bool ignoreTerm,
+                                              bool forkWorker) {
         std::vector<std::string> argv = {
             "/usr/bin/python3", "-c",
-            "import signal, socket, sys, time\n"
+            "import ctypes, os, signal, socket, sys, time\n"
             "if sys.argv[1] == '1': signal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
             "held = []\n"
-            "for port in sys.argv[2:]:\n"
+            "for port in sys.argv[3:]:\n"
             "    s = socket.socket()\n"
             "    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
             "    s.bind(('127.0.0.1', int(port)))\n"
             "    s.listen(16)\n"
             "    held.append(s)\n"
+            "if sys.argv[2] == '1' and os.fork() == 0:\n"
+            "    ctypes.CDLL(None).prctl(1, signal.SIGKILL)\n"
             "while True: time.sleep(3600)\n",
-            ignoreTerm ? "1" : "0"};
+            ignoreTerm ? "1" : "0", forkWorker ? "1" : "0"};
         for (const auto port : ports)
             argv.push_back(std::to_string(port));
         return argv;

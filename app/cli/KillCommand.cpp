@@ -1,0 +1,117 @@
+#include "app/cli/Commands.hpp"
+#include "app/cli/RowScan.hpp"
+#include "discovery/linux/LinuxProcessInfo.hpp"
+#include "state/linux/PidfdSignaller.hpp"
+
+#include <charconv>
+#include <csignal>
+#include <map>
+
+namespace tarnwick::cli {
+
+namespace {
+
+constexpr const char* kKillUsage =
+    "Usage: tarnwick kill PORT|:PORT|pid:PID [--force]\n\n"
+    "Sends SIGTERM to every process listening on PORT, or to the listening process PID.\n"
+    "A process that has ended, or whose pid now names another process, is left alone.\n\n"
+    "  --force   send SIGKILL instead\n"
+    "  --help    show this help\n";
+
+std::optional<int64_t> parseNumber(std::string_view text, int64_t low, int64_t high) {
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low ||
+        value > high)
+        return std::nullopt;
+    return value;
+}
+
+struct Target {
+    std::optional<int64_t> port;
+    std::optional<int32_t> pid;
+};
+
+std::optional<Target> parseTarget(std::string_view text) {
+    if (text.starts_with("pid:")) {
+        const auto pid = parseNumber(text.substr(4), 1, INT32_MAX);
+        if (!pid) return std::nullopt;
+        return Target{std::nullopt, static_cast<int32_t>(*pid)};
+    }
+    if (text.starts_with(":")) text.remove_prefix(1);
+    const auto port = parseNumber(text, 1, 65535);
+    if (!port) return std::nullopt;
+    return Target{port, std::nullopt};
+}
+
+std::string portList(const std::vector<int64_t>& ports) {
+    std::string text = ports.size() == 1 ? "port " : "ports ";
+    for (size_t i = 0; i < ports.size(); ++i)
+        text += (i ? ", " : "") + std::to_string(ports[i]);
+    return text;
+}
+
+} // namespace
+
+int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    bool force = false;
+    std::vector<std::string> targets;
+    for (const auto& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            out << kKillUsage;
+            return 0;
+        }
+        if (arg == "--force" || arg == "-f")
+            force = true;
+        else
+            targets.push_back(arg);
+    }
+    if (targets.size() != 1) {
+        err << "tarnwick kill: expected one port or pid:PID\n" << kKillUsage;
+        return 2;
+    }
+    const auto target = parseTarget(targets[0]);
+    if (!target) {
+        err << "tarnwick kill: '" << targets[0] << "' is neither a port (1 to 65535) nor pid:PID\n";
+        return 2;
+    }
+
+    // Every listening process counts, development server or not. Each process is signalled
+    // once, with the start time its rows carry, whatever number of ports it holds.
+    struct Victim {
+        PortProcess row;
+        std::vector<int64_t> ports;
+    };
+    std::map<int32_t, Victim> victims;
+    for (auto& row : scanRows({.showAll = true, .useLsof = false, .interval = 0})) {
+        if (target->port ? row.port != *target->port : row.pid != *target->pid) continue;
+        auto [it, inserted] = victims.try_emplace(row.pid, Victim{row, {}});
+        it->second.ports.push_back(row.port);
+    }
+    if (victims.empty()) {
+        if (target->port)
+            err << "No process is listening on port " << *target->port << ".\n";
+        else
+            err << "No listening process has pid " << *target->pid << ".\n";
+        return 1;
+    }
+
+    LinuxProcessInfo info;
+    PidfdSignaller signaller(info);
+    const int signal = force ? SIGKILL : SIGTERM;
+    const char* name = force ? "SIGKILL" : "SIGTERM";
+    int sent = 0;
+    for (const auto& [pid, victim] : victims) {
+        if (signaller.signal(pid, victim.row.startDate, signal)) {
+            out << "Sent " << name << " to " << pid << " (" << victim.row.command << ") on "
+                << portList(victim.ports) << "\n";
+            ++sent;
+        } else {
+            err << "Could not signal " << pid << " (" << victim.row.command
+                << "): it has ended, its pid was reused, or it is not yours.\n";
+        }
+    }
+    return sent > 0 ? 0 : 1;
+}
+
+} // namespace tarnwick::cli

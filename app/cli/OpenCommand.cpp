@@ -1,0 +1,61 @@
+#include "app/cli/Commands.hpp"
+#include "app/cli/RowScan.hpp"
+#include "discovery/ProgramRunner.hpp"
+#include "probe/LocalServerProbe.hpp"
+#include "state/LocalServerUrl.hpp"
+#include "state/linux/XdgUrlOpener.hpp"
+
+#include <charconv>
+
+namespace tarnwick::cli {
+
+namespace {
+
+constexpr const char* kOpenUsage =
+    "Usage: tarnwick open PORT\n\n"
+    "Opens the server listening on PORT in the web browser, with https when\n"
+    "it answers a TLS handshake and http otherwise.\n\n"
+    "  --help    show this help\n";
+
+std::optional<int64_t> parsePort(std::string_view text) {
+    if (text.starts_with(":")) text.remove_prefix(1);
+    int64_t port = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || port < 1 ||
+        port > 65535)
+        return std::nullopt;
+    return port;
+}
+
+} // namespace
+
+int runOpen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << kOpenUsage;
+        return 0;
+    }
+    if (args.size() != 1) {
+        err << "tarnwick open: expected one port number\n" << kOpenUsage;
+        return 2;
+    }
+    const auto port = parsePort(args[0]);
+    if (!port) {
+        err << "tarnwick open: '" << args[0] << "' is not a port number (1 to 65535)\n";
+        return 2;
+    }
+    if (!rowForPort(*port)) {
+        err << "No process is listening on port " << *port << ".\n";
+        return 1;
+    }
+    if (!program::findOnPath("xdg-open")) {
+        err << "tarnwick open: xdg-open is not installed (package xdg-utils).\n";
+        return 1;
+    }
+    const auto url = localServerUrl(LocalServerProbe::scheme(*port, kSchemeProbeTimeout), *port);
+    if (!url) return 1;
+    XdgUrlOpener().open(*url);
+    out << "Opening " << *url << "\n";
+    return 0;
+}
+
+} // namespace tarnwick::cli

@@ -1,0 +1,84 @@
+#include "tests/discovery/DiscoveryTestSupport.hpp"
+#include "tests/state/RealServers.hpp"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace tarnwick {
+namespace {
+
+using namespace testing;
+
+TEST(OpenCommand, OpensTheProbedSchemeThroughXdgOpen) {
+    TempDir folder;
+    const std::string record = folder.str() + "/opened";
+    const std::string browser =
+        folder.write("browser", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + record + "\"\n");
+    ::chmod(browser.c_str(), 0755);
+    // No desktop: xdg-open hands the address to $BROWSER.
+    setenv("BROWSER", browser.c_str(), 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("XDG_CURRENT_DESKTOP");
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+
+    TlsServer tls(folder.str());
+    ASSERT_TRUE(tls.ready());
+    Listener plain({freePort()});
+    ASSERT_TRUE(plain.ready());
+    struct Case {
+        std::string arg;
+        std::string url;
+    };
+    const std::vector<Case> cases = {
+        {std::to_string(tls.port()), "https://localhost:" + std::to_string(tls.port())},
+        {":" + std::to_string(plain.ports()[0]),
+         "http://localhost:" + std::to_string(plain.ports()[0])},
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        const auto result = runToEnd({TARNWICK_BINARY_DIR "/app/tarnwick", "open", c.arg},
+                                     folder.str() + "/output");
+        EXPECT_EQ(WEXITSTATUS(result.status), 0) << result.output;
+        EXPECT_EQ(result.output, "Opening " + c.url + "\n");
+        expected += c.url + "\n";
+        // xdg-open runs detached; wait for the browser script's line.
+        for (int i = 0; i < 500; ++i) {
+            std::ifstream in(record);
+            const std::string text((std::istreambuf_iterator<char>(in)), {});
+            if (text.size() >= expected.size()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::ifstream in(record);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), expected);
+    }
+}
+
+TEST(OpenCommand, NothingFoundAndBadUsage) {
+    TempDir folder;
+    const std::string unused = std::to_string(freePort());
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"open", unused}, 1, "No process is listening on port " + unused},
+        {{"open"}, 2, "expected one port number"},
+        {{"open", "0"}, 2, "is not a port number"},
+        {{"open", "localhost:80"}, 2, "is not a port number"},
+        {{"open", "--help"}, 0, "Usage: tarnwick open PORT"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {TARNWICK_BINARY_DIR "/app/tarnwick"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const auto result = runToEnd(argv, folder.str() + "/output");
+        ASSERT_TRUE(WIFEXITED(result.status));
+        EXPECT_EQ(WEXITSTATUS(result.status), c.status) << c.args.back();
+        EXPECT_NE(result.output.find(c.says), std::string::npos) << result.output;
+    }
+}
+
+} // namespace
+} // namespace tarnwick
