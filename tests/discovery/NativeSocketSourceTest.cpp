@@ -193,7 +193,8 @@ TEST(NativeSocketSource, NetlinkAndProcNetTcpListTheSameSockets) {
     Listener listener = startListener({"0", "0"});
     std::set<uint64_t> netlink;
     std::set<uint64_t> procNet;
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    // The two are read one after the other while other tests open and close listeners.
+    for (int attempt = 0; attempt < 20; ++attempt) {
         auto fromNetlink = sockDiagListeningSockets();
         auto fromProc = readProcNetTcp("/proc");
         ASSERT_TRUE(fromNetlink && fromProc);

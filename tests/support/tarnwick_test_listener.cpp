@@ -12,7 +12,7 @@
 //
 //   tarnwick_test_listener --churn SEED
 //     Reads "step" lines on standard input; for each does one random step (open, close,
-//     dup or pass on a listening socket, fork, exit or rename a helper process) and, once
+//     dup, pass or replace a listening socket, fork, exit or rename a helper process) and, once
 //     every process involved is done, prints "ok". Exits with its helpers at end of input.
 #include <arpa/inet.h>
 #include <cerrno>
@@ -195,12 +195,12 @@ void rename(std::mt19937& random) {
             break;
         case 'g': { // a new listener for the parent, kept or not
             int given = newListener(random);
-            sendCommand(channel, 'k', given);
+            sendCommand(channel, 'f', given);
             if (random() % 2)
                 close(given);
             else
                 held.push_back(given);
-            continue;
+            break;
         }
         }
         sendCommand(channel, 'k');
@@ -221,7 +221,6 @@ int churn(unsigned seed) {
         if (receiveCommand(helper.channel, fd) == 0) fail("helper vanished");
         if (fd >= 0) into.push_back(fd);
     };
-    std::string line;
     char buffer[64];
     while (std::fgets(buffer, sizeof(buffer), stdin)) {
         unsigned action = random() % 10;
@@ -256,10 +255,12 @@ int churn(unsigned seed) {
                 close(pair[0]);
                 for (const Helper& other : helpers)
                     close(other.channel);
+                sendCommand(pair[1], 'k'); // settled: the step is over only now
                 helperLoop(pair[1], own, helperSeed);
             }
             close(pair[1]);
             helpers.push_back({pid, pair[0]});
+            await(helpers.back(), own);
             break;
         }
         case 4: { // pass a listener to a helper by SCM_RIGHTS
@@ -272,6 +273,13 @@ int churn(unsigned seed) {
                 close(own[which]);
                 own.erase(own.begin() + static_cast<std::ptrdiff_t>(which));
             }
+            break;
+        }
+        case 10: { // another file takes a listener's descriptor number: the count stays
+            int null = open("/dev/null", O_RDONLY);
+            if (null < 0) fail("open /dev/null");
+            dup2(null, takeRandom(own, random));
+            close(null);
             break;
         }
         case 9: { // a helper exits
