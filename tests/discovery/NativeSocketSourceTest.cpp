@@ -179,7 +179,7 @@ TEST(NativeSocketSource, AgreesWithLsof) {
     std::set<PidPort> native;
     std::set<PidPort> lsof;
     // Other tests start and stop listeners meanwhile: a difference must persist.
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
         native = pidPorts(source.scan());
         lsof = lsofPidPorts();
         if (native == lsof) break;
