@@ -2,7 +2,8 @@
 #include "tests/state/RealServers.hpp"
 
 #include <gtest/gtest.h>
-#include <regex>
+#include <set>
+#include <sstream>
 
 namespace tarnwick {
 namespace {
@@ -68,11 +69,15 @@ TEST(KillCommand, APortHeldByTwoProcessesSignalsEachOfThem) {
 
     const auto result = tarnwick({"kill", port});
     EXPECT_EQ(WEXITSTATUS(result.status), 0) << result.output;
-    const std::regex line("Sent SIGTERM to [0-9]+ \\(python3\\) on port " + port + "\n");
-    const auto lines =
-        std::distance(std::sregex_iterator(result.output.begin(), result.output.end(), line),
-                      std::sregex_iterator());
-    EXPECT_EQ(lines, 2) << result.output;
+    // Two lines "Sent SIGTERM to PID (python3) on port PORT", one per process.
+    std::istringstream lines(result.output);
+    std::set<std::string> pids;
+    const std::string prefix = "Sent SIGTERM to ", suffix = " (python3) on port " + port;
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with(prefix) && line.ends_with(suffix))
+            pids.insert(line.substr(prefix.size(), line.size() - prefix.size() - suffix.size()));
+    EXPECT_EQ(pids.size(), 2u) << result.output;
+    EXPECT_TRUE(pids.contains(std::to_string(listener.pid()))) << result.output;
     EXPECT_TRUE(listener.process().wait(5));
 }
 
