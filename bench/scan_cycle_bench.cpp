@@ -1,0 +1,174 @@
+// Measures the application's scan cycle under a load of listening processes with many open
+// files: one steady-state refresh (caches warm) against `ss -Htlnp`, and the cost of the
+// running state with the panel closed (slow timer only): CPU seconds per minute and
+// resident memory.
+//
+//   scan_cycle_bench [--runs N] [--processes N] [--files N] [--idle-seconds S]
+#include "LoadGenerator.hpp"
+#include "state/SystemDependencies.hpp"
+#include "state/TarnwickViewModel.hpp"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+double cpuSeconds(const rusage& usage) {
+    auto s = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return s(usage.ru_utime) + s(usage.ru_stime);
+}
+
+double selfCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return cpuSeconds(usage);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Cost {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+// `ss -Htlnp` with its output discarded.
+Cost runSs() {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char program[] = "/usr/bin/ss", flags[] = "-Htlnp";
+    char* argv[] = {program, flags, nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    Cost cost;
+    if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) == 0) {
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        cost.cpuMs = cpuSeconds(usage) * 1e3;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    cost.wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return cost;
+}
+
+// One refresh to its end, the event loop turning meanwhile as it does in the application.
+Cost refreshOnce(tarnwick::TarnwickViewModel& model) {
+    bool done = false;
+    auto connection =
+        QObject::connect(&model, &tarnwick::TarnwickViewModel::scanFinished, [&] { done = true; });
+    const double cpu = selfCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    model.refresh();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    QObject::disconnect(connection);
+    return {clock.nsecsElapsed() / 1e6, (selfCpuSeconds() - cpu) * 1e3};
+}
+
+long residentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = 10, processes = 200, ports = 5, files = 1000;
+    double idleSeconds = 30;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--runs")
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (option == "--processes")
+            processes = std::atoi(argv[i + 1]);
+        else if (option == "--files")
+            files = std::atoi(argv[i + 1]);
+        else if (option == "--idle-seconds")
+            idleSeconds = std::atof(argv[i + 1]);
+    }
+    std::printf(
+        "load: %d processes x %d listening ports x %d other open files, median of %d runs\n",
+        processes, ports, files, runs);
+    // The load forks: start it before any thread exists.
+    tarnwick::bench::LoadGenerator load(processes, ports, files);
+    if (!load.ready()) {
+        std::fprintf(stderr, "the load could not be started (descriptor limit?)\n");
+        return 1;
+    }
+    QCoreApplication app(argc, argv);
+
+    char folder[] = "/tmp/tarnwick-bench-XXXXXX";
+    if (!mkdtemp(folder)) return 1;
+    auto dependencies = tarnwick::systemDependencies();
+    dependencies.preferencesPath = std::string(folder) + "/preferences.json";
+    tarnwick::TarnwickViewModel model(dependencies);
+    model.setShowAll(true);
+
+    const Cost first = refreshOnce(model);
+    refreshOnce(model); // the metrics sampler and caches are warm from here on
+    std::vector<double> walls, cpus, ssWalls, ssCpus;
+    for (int i = 0; i < runs; ++i) {
+        const Cost scan = refreshOnce(model);
+        walls.push_back(scan.wallMs);
+        cpus.push_back(scan.cpuMs);
+        const Cost ss = runSs();
+        ssWalls.push_back(ss.wallMs);
+        ssCpus.push_back(ss.cpuMs);
+    }
+    const size_t rows = model.processes().size();
+    std::printf("rows per scan: %zu\n\n", rows);
+    std::printf("  %-44s %10s %10s\n", "", "wall ms", "CPU ms");
+    std::printf("  %-44s %10.2f %10.2f\n", "first refresh (cold caches)", first.wallMs,
+                first.cpuMs);
+    std::printf("  %-44s %10.2f %10.2f\n", "steady-state refresh (caches warm)", median(walls),
+                median(cpus));
+    std::printf("  %-44s %10.2f %10.2f\n", "ss -Htlnp", median(ssWalls), median(ssCpus));
+    std::printf("\nratios\n  %-44s %10.3f\n  %-44s %10.3f\n", "ss CPU / steady-state refresh CPU",
+                median(ssCpus) / std::max(median(cpus), 1e-3),
+                "steady-state refresh wall / ss wall",
+                median(walls) / std::max(median(ssWalls), 1e-3));
+
+    // The running state with the panel closed: only the slow timer scans.
+    if (idleSeconds > 0) {
+        model.startMonitoring();
+        const double cpu = selfCpuSeconds();
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(idleSeconds * 1000), &loop, &QEventLoop::quit);
+        loop.exec();
+        const double used = selfCpuSeconds() - cpu;
+        std::printf("\nidle, panel closed (slow timer every %.0f s), over %.0f s\n",
+                    model.slowInterval(), idleSeconds);
+        std::printf("  %-44s %10.3f\n  %-44s %10ld\n", "CPU seconds per minute",
+                    used * 60 / idleSeconds, "resident memory KiB", residentKiB());
+    }
+    std::remove((std::string(folder) + "/preferences.json").c_str());
+    rmdir(folder);
+    return 0;
+}
