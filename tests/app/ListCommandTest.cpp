@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -184,7 +185,11 @@ TEST(ListCommand, TableShowsTheRowsAndNoArgumentsMeansList) {
          {std::vector<std::string>{"list", "--interval", "0"}, std::vector<std::string>{}}) {
         const auto run = runTarnwick(args);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out.substr(0, run.out.find('\n')).find("PORT    PID  NAME"), 1u) << run.out;
+        std::istringstream header(run.out.substr(0, run.out.find('\n')));
+        const std::vector<std::string> columns{std::istream_iterator<std::string>(header), {}};
+        EXPECT_EQ(columns, (std::vector<std::string>{"PORT", "PID", "NAME", "CPU", "MEM", "UPTIME",
+                                                     "TERMINAL", "DIRECTORY", "COMMAND"}))
+            << run.out;
         std::string line;
         bool found = false;
         for (std::istringstream lines(run.out); std::getline(lines, line);)
