@@ -3,6 +3,7 @@
 #include "discovery/linux/ListenerCommand.hpp"
 #include "discovery/linux/ProcNetTcp.hpp"
 #include "discovery/linux/SockDiag.hpp"
+#include "tests/discovery/MachineWideComparison.hpp"
 #include "tests/support/ChildProcess.hpp"
 
 #include <gtest/gtest.h>
@@ -170,44 +171,59 @@ TEST(ListenerCommand, TakesArgvZeroOnlyWhereTheKernelCutTheName) {
         EXPECT_EQ(listenerCommand(c.comm, c.cmdline), c.expected) << c.comm;
 }
 
+std::string describePidPort(const PidPort& p) {
+    return std::to_string(p.first) + " " + std::to_string(p.second);
+}
+
 TEST(NativeSocketSource, AgreesWithLsof) {
     Listener a = startListener({"--workers", "2", "0", "0", "0"});
     Listener b = startListener({"--any", "0"});
     ASSERT_EQ(a.pids.size(), 3U);
     ASSERT_EQ(b.ports.size(), 1U);
+    std::set<int32_t> own(a.pids.begin(), a.pids.end());
+    own.insert(b.pids.begin(), b.pids.end());
     NativeSocketSource source;
-    std::set<PidPort> native;
-    std::set<PidPort> lsof;
-    // Other tests start and stop listeners meanwhile: a difference must persist.
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        native = pidPorts(source.scan());
-        lsof = lsofPidPorts();
-        if (native == lsof) break;
-    }
-    EXPECT_EQ(native, lsof);
-    EXPECT_TRUE(native.contains({a.pids[2], a.ports[2]}));
-    EXPECT_TRUE(native.contains({b.pids[0], b.ports[0]}));
+    auto comparison = testing::compareMachineWide<PidPort>(
+        [&] { return std::pair(pidPorts(source.scan()), lsofPidPorts()); },
+        [&](const PidPort& p) { return own.contains(p.first); });
+    EXPECT_TRUE(comparison.agrees)
+        << "only in one of them:\n"
+        << testing::describeRecords(comparison.differing, describePidPort);
+    EXPECT_TRUE(comparison.first.contains({a.pids[2], a.ports[2]}));
+    EXPECT_TRUE(comparison.first.contains({b.pids[0], b.ports[0]}));
+    EXPECT_TRUE(comparison.second.contains({a.pids[2], a.ports[2]}));
 }
 
 TEST(NativeSocketSource, NetlinkAndProcNetTcpListTheSameSockets) {
     Listener listener = startListener({"0", "0"});
-    std::set<uint64_t> netlink;
-    std::set<uint64_t> procNet;
-    // The two are read one after the other while other tests open and close listeners.
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        auto fromNetlink = sockDiagListeningSockets();
-        auto fromProc = readProcNetTcp("/proc");
-        ASSERT_TRUE(fromNetlink && fromProc);
-        netlink.clear();
-        procNet.clear();
-        for (const auto& socket : *fromNetlink)
-            netlink.insert(socket.inode);
-        for (const auto& socket : *fromProc)
-            procNet.insert(socket.inode);
-        if (netlink == procNet) break;
-    }
-    EXPECT_EQ(netlink, procNet);
-    EXPECT_GE(netlink.size(), 4U); // the listener's two ports on both families
+    ASSERT_EQ(listener.ports.size(), 2U);
+    using Socket = std::pair<int64_t, uint64_t>; // port, inode
+    auto sockets = [](const std::optional<std::vector<ListeningSocketEntry>>& table) {
+        std::set<Socket> found;
+        for (const auto& socket : table.value_or(std::vector<ListeningSocketEntry>{}))
+            found.insert({socket.port, socket.inode});
+        return found;
+    };
+    auto comparison = testing::compareMachineWide<Socket>(
+        [&] {
+            return std::pair(sockets(sockDiagListeningSockets()), sockets(readProcNetTcp("/proc")));
+        },
+        [&](const Socket& s) {
+            return std::find(listener.ports.begin(), listener.ports.end(), s.first) !=
+                   listener.ports.end();
+        });
+    EXPECT_TRUE(comparison.agrees)
+        << "only in one of them:\n"
+        << testing::describeRecords(comparison.differing, [](const Socket& s) {
+               return std::to_string(s.first) + " inode " + std::to_string(s.second);
+           });
+    // The listener's two ports on both families.
+    size_t ownSockets =
+        std::count_if(comparison.first.begin(), comparison.first.end(), [&](const Socket& s) {
+            return s.first == listener.ports[0] || s.first == listener.ports[1];
+        });
+    EXPECT_EQ(ownSockets, 4U);
+    EXPECT_FALSE(comparison.second.empty());
 }
 
 TEST(ProcNetTcp, ReadsListeningSocketsAndSkipsMalformedLines) {

@@ -13,7 +13,8 @@
 //   tarnwick_test_listener --churn SEED
 //     Reads "step" lines on standard input; for each does one random step (open, close,
 //     dup, pass or replace a listening socket, fork, exit or rename a helper process) and, once
-//     every process involved is done, prints "ok". Exits with its helpers at end of input.
+//     every process involved is done, prints "ok" and the pids of itself and its helpers.
+//     Exits with its helpers at end of input.
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -216,16 +217,22 @@ int churn(unsigned seed) {
     std::mt19937 random(seed);
     std::vector<int> own;
     std::vector<Helper> helpers;
+    // Waits for the helper's "done" ('k'), keeping every descriptor it hands over before.
+    // Stopping at an earlier message would end the step while the helper still acts.
     auto await = [](const Helper& helper, std::vector<int>& into) {
-        int fd = -1;
-        if (receiveCommand(helper.channel, fd) == 0) fail("helper vanished");
-        if (fd >= 0) into.push_back(fd);
+        for (;;) {
+            int fd = -1;
+            char reply = receiveCommand(helper.channel, fd);
+            if (reply == 0) fail("helper vanished");
+            if (fd >= 0) into.push_back(fd);
+            if (reply == 'k') return;
+        }
     };
     char buffer[64];
     while (std::fgets(buffer, sizeof(buffer), stdin)) {
-        unsigned action = random() % 10;
-        if (own.empty() && action >= 1 && action <= 4) action = 0;
-        if (helpers.empty() && action >= 5) action = 3;
+        unsigned action = random() % 11;
+        if (own.empty() && ((action >= 1 && action <= 4) || action == 10)) action = 0;
+        if (helpers.empty() && action >= 5 && action <= 9) action = 3;
         switch (action) {
         case 0: // open
             own.push_back(newListener(random));
@@ -298,7 +305,11 @@ int churn(unsigned seed) {
             break;
         }
         }
-        std::printf("ok\n");
+        // The processes of this agent after the step: itself and its helpers.
+        std::string done = "ok " + std::to_string(getpid());
+        for (const Helper& helper : helpers)
+            done += " " + std::to_string(helper.pid);
+        std::printf("%s\n", done.c_str());
         std::fflush(stdout);
     }
     for (const Helper& helper : helpers) {
