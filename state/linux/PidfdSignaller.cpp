@@ -1,6 +1,8 @@
 #include "state/linux/PidfdSignaller.hpp"
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -29,7 +31,10 @@ bool PidfdSignaller::signal(int32_t pid, const std::optional<SystemTime>& startD
     // Without a start time there is no way to tell the row's process from a stranger.
     if (pid <= 0 || !startDate) return false;
     const Pidfd pidfd(pid);
-    if (pidfd.get() < 0) return false;
+    // Kernels before 5.3 have no pidfds: there the start-time check just before kill() is
+    // the only guard left.
+    const bool pinned = pidfd.get() >= 0;
+    if (!pinned && errno != ENOSYS) return false;
     // The pidfd holds on to one process; if the pid was reused after it was opened, the start
     // time read now belongs to the newcomer and differs, so nothing is sent.
     uint64_t started = info_.counters(pid).startSeconds;
@@ -38,6 +43,7 @@ bool PidfdSignaller::signal(int32_t pid, const std::optional<SystemTime>& startD
     const auto expected =
         std::chrono::floor<std::chrono::seconds>(startDate->time_since_epoch()).count();
     if (started == 0 || expected < 0 || started != static_cast<uint64_t>(expected)) return false;
+    if (!pinned) return ::kill(pid, signalNumber) == 0;
     return ::syscall(SYS_pidfd_send_signal, pidfd.get(), signalNumber, nullptr, 0) == 0;
 }
 

@@ -18,7 +18,12 @@ namespace {
 std::string runningProgram() {
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+    if (n <= 0) return {};
+    std::string path(buffer, static_cast<size_t>(n));
+    // A program replaced on disk while it runs (an upgrade) is started by its path again.
+    constexpr std::string_view deleted = " (deleted)";
+    if (path.ends_with(deleted)) path.erase(path.size() - deleted.size());
+    return path;
 }
 
 std::string trim(std::string_view text) {
