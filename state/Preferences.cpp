@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace tarnwick {
 
@@ -42,15 +40,14 @@ std::optional<uint32_t> integerIn(const nlohmann::json* value, uint64_t low, uin
 }
 
 std::optional<nlohmann::json> readDocument(const std::string& path, bool& unusable) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    int error = 0;
+    const auto text = atomicfile::read(path, error);
+    if (!text) {
         // A file that exists but cannot be read is as unusable as one that does not parse.
-        unusable = errno != ENOENT;
+        unusable = error != ENOENT;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto document = nlohmann::json::parse(text.str(), nullptr, false);
+    auto document = nlohmann::json::parse(*text, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
         unusable = true;
         return std::nullopt;

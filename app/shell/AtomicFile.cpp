@@ -33,6 +33,26 @@ std::string parentOf(const std::string& path) {
 
 } // namespace
 
+std::optional<std::string> read(const std::string& path, int& error) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n == 0) return text;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            return std::nullopt;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+}
+
 int makeDirectories(const std::string& directory, unsigned mode) {
     if (directory.empty()) return ENOENT;
     struct stat st {};

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
-// Files that are replaced whole, so a reader never meets a half-written one.
+// Small files read in one go and replaced whole, so a reader never meets a half-written one.
 namespace tarnwick::atomicfile {
+
+// The whole of `path`, or nothing with `error` set to the errno of the failure.
+std::optional<std::string> read(const std::string& path, int& error);
 
 // Creates `directory` and its missing parents with `mode`; 0 or the errno of the failure.
 int makeDirectories(const std::string& directory, unsigned mode = 0700);

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <unistd.h>
 
@@ -71,11 +70,13 @@ std::string XdgAutostartLoginItem::execValue(const std::string& path) {
 }
 
 bool XdgAutostartLoginItem::isEnabled() const {
-    std::ifstream in(desktopFile_);
-    if (!in) return false;
+    int error = 0;
+    const auto contents = atomicfile::read(desktopFile_, error);
+    if (!contents) return false;
     bool inEntry = false;
+    std::istringstream lines(*contents);
     std::string line;
-    while (std::getline(in, line)) {
+    while (std::getline(lines, line)) {
         const std::string text = trim(line);
         if (text.empty() || text[0] == '#') continue;
         if (text[0] == '[') {
