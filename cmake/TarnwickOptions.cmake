@@ -28,6 +28,12 @@ function(tarnwick_tests dir)
             TARNWICK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
             TARNWICK_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
             TARNWICK_BINARY_DIR="${CMAKE_BINARY_DIR}")
-        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
+        # A *SerialTest.cpp file holds tests that must not share the machine with others
+        # (they compare machine-wide readings); ctest runs them alone even under -j.
+        set(serial FALSE)
+        if(name MATCHES "SerialTest$")
+            set(serial TRUE)
+        endif()
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial})
     endforeach()
 endfunction()

@@ -1,7 +1,6 @@
 #include "discovery/linux/ListenerCommand.hpp"
 
 #include "discovery/UnicodeText.hpp"
-#include "discovery/linux/ProcFile.hpp"
 
 namespace tarnwick {
 namespace {
@@ -23,13 +22,8 @@ std::string listenerCommand(std::string_view comm, std::string_view cmdline) {
     return text::sanitizeUtf8(comm);
 }
 
-std::optional<std::string> readListenerCommand(int pidFd) {
-    auto comm = readProcFileAt(pidFd, "comm");
-    if (!comm) return std::nullopt;
-    std::string_view name(*comm);
-    if (!name.empty() && name.back() == '\n') name.remove_suffix(1);
-    if (name.size() != commLength) return listenerCommand(name, {});
-    return listenerCommand(name, readProcFileAt(pidFd, "cmdline").value_or(std::string()));
+bool listenerCommandNeedsArguments(std::string_view comm) {
+    return comm.size() == commLength;
 }
 
 } // namespace tarnwick

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,8 +10,7 @@ namespace tarnwick {
 // component. Always valid UTF-8.
 std::string listenerCommand(std::string_view comm, std::string_view cmdline);
 
-// The same, read through `pidFd`, an open descriptor of the process's /proc/PID folder.
-// Nothing when comm cannot be read (the process is gone).
-std::optional<std::string> readListenerCommand(int pidFd);
+// Whether `comm` (without its line feed) may have been cut, so that cmdline is worth reading.
+bool listenerCommandNeedsArguments(std::string_view comm);
 
 } // namespace tarnwick

@@ -1,15 +1,13 @@
 #include "discovery/linux/NativeSocketSource.hpp"
 
-#include "discovery/linux/ListenerCommand.hpp"
+#include "discovery/linux/ListenerCommandCache.hpp"
 #include "discovery/linux/ListeningSocketTable.hpp"
+#include "discovery/linux/ProcFile.hpp"
 #include "discovery/linux/SocketOwnerMap.hpp"
-#include "discovery/linux/UniqueFd.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -17,12 +15,15 @@ namespace tarnwick {
 
 struct NativeSocketSource::State {
     explicit State(std::string root, unsigned threads)
-        : procRoot(std::move(root)), owners(procRoot, threads) {}
+        : procRoot(std::move(root)), owners(procRoot, threads),
+          commands(SocketOwnerMap::heldFolderLimit()) {}
 
     std::string procRoot;
     // The application may run two scans at once; the second waits for the first.
     std::mutex mutex;
     SocketOwnerMap owners;
+    ListenerCommandCache commands;
+    UniqueFd procFd;
 };
 
 NativeSocketSource::NativeSocketSource(std::string procRoot, unsigned walkThreads)
@@ -42,24 +43,18 @@ std::vector<ListeningPort> NativeSocketSource::scan() {
     }
     auto holdings = state_->owners.update(inodes);
 
-    UniqueFd procFd(open(state_->procRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!procFd) return {};
+    if (!state_->procFd) {
+        state_->procFd = openProcAt(AT_FDCWD, state_->procRoot.c_str(), O_PATH | O_DIRECTORY);
+        if (!state_->procFd) return {};
+    }
     std::vector<ListeningPort> result;
     for (size_t begin = 0; begin < holdings.size();) {
         int32_t pid = holdings[begin].pid;
         size_t end = begin;
         while (end < holdings.size() && holdings[end].pid == pid)
             ++end;
-
-        char name[16];
-        auto [stop, error] = std::to_chars(name, name + sizeof(name) - 1, pid);
-        *(error == std::errc() ? stop : name) = '\0';
-        UniqueFd pidFd(openat(procFd.get(), name, O_PATH | O_DIRECTORY | O_CLOEXEC));
-        struct stat info {};
-        // The command must come from the process whose descriptors were read.
-        std::optional<std::string> command;
-        if (pidFd && fstat(pidFd.get(), &info) == 0 && info.st_ino == holdings[begin].dirInode)
-            command = readListenerCommand(pidFd.get());
+        auto command =
+            state_->commands.command(state_->procFd.get(), pid, holdings[begin].dirInode);
         if (command) {
             size_t first = result.size();
             for (size_t i = begin; i < end; ++i) {
@@ -72,6 +67,7 @@ std::vector<ListeningPort> NativeSocketSource::scan() {
         }
         begin = end;
     }
+    state_->commands.pruneUnused();
     return result;
 }
 

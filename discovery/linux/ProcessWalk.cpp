@@ -1,12 +1,10 @@
 #include "discovery/linux/ProcessWalk.hpp"
 
 #include "discovery/linux/ProcFile.hpp"
-#include "discovery/linux/UniqueFd.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -68,49 +66,43 @@ bool readStartAndParent(int pidFd, uint64_t& startTicks, int32_t& parent) {
 
 ProcessWalk walkProcess(int procFd, int32_t pid) {
     ProcessWalk walk;
-    char name[16];
-    auto [end, error] = std::to_chars(name, name + sizeof(name) - 1, pid);
-    if (error != std::errc()) return walk;
-    *end = '\0';
-    UniqueFd pidFd(openat(procFd, name, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd pidFd = openProcAt(procFd, NumberName(pid).text, O_PATH | O_DIRECTORY);
     struct stat info {};
     if (!pidFd || fstat(pidFd.get(), &info) != 0) return walk;
     walk.dirInode = info.st_ino;
     if (!readStartAndParent(pidFd.get(), walk.startTicks, walk.parent)) return walk;
     walk.exists = true;
 
-    UniqueFd fdDir(openat(pidFd.get(), "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd fdDir = openProcAt(pidFd.get(), "fd", O_RDONLY | O_DIRECTORY);
     if (!fdDir) return walk;
     // The count comes before the links: a descriptor opened during the walk then shows as
     // a changed count on the next scan instead of going unnoticed.
     if (fstat(fdDir.get(), &info) != 0) return walk;
     walk.fdCount = info.st_size;
 
-    alignas(dirent64) char entries[32768];
     char link[64];
     bool sorted = true;
-    for (;;) {
-        ssize_t got = getdents64(fdDir.get(), entries, sizeof(entries));
-        if (got < 0) return walk; // the process went away mid-walk
-        if (got == 0) break;
-        for (ssize_t offset = 0; offset < got;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(entries + offset);
-            offset += entry->d_reclen;
-            if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-            ssize_t length = readlinkat(fdDir.get(), entry->d_name, link, sizeof(link));
-            if (length <= 0 || static_cast<size_t>(length) >= sizeof(link)) continue;
+    bool listed =
+        forEachDirectoryEntry(fdDir.get(), [&](const char* name, uint64_t, unsigned char) {
+            if (name[0] < '0' || name[0] > '9') return;
+            ssize_t length = readlinkat(fdDir.get(), name, link, sizeof(link));
+            if (length <= 0 || static_cast<size_t>(length) >= sizeof(link)) return;
             uint64_t inode = socketInode(link, static_cast<size_t>(length));
-            if (inode == 0) continue;
+            if (inode == 0) return;
             int fd = 0;
-            std::from_chars(entry->d_name, entry->d_name + std::strlen(entry->d_name), fd);
+            std::from_chars(name, name + std::strlen(name), fd);
             if (!walk.sockets.empty() && walk.sockets.back().fd > fd) sorted = false;
             walk.sockets.push_back({fd, inode});
-        }
+        });
+    if (!listed) { // the process went away mid-walk
+        walk.sockets.clear();
+        return walk;
     }
     if (!sorted)
         std::sort(walk.sockets.begin(), walk.sockets.end(),
                   [](const SocketLink& a, const SocketLink& b) { return a.fd < b.fd; });
     walk.readable = true;
+    walk.fdDir = std::move(fdDir);
     return walk;
 }
 

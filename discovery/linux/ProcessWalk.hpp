@@ -1,5 +1,7 @@
 #pragma once
 
+#include "discovery/linux/UniqueFd.hpp"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@ struct ProcessWalk {
     bool readable = false; // /proc/PID/fd could be listed
     int64_t fdCount = 0;   // st_size of /proc/PID/fd: open descriptors (0 before Linux 6.2)
     std::vector<SocketLink> sockets; // every socket descriptor, by fd number
+    UniqueFd fdDir;                  // the open /proc/PID/fd folder, when readable
 };
 
 // Reads /proc/PID (relative to `procFd`, an open descriptor of the /proc root) and every

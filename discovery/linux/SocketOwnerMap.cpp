@@ -1,10 +1,11 @@
 #include "discovery/linux/SocketOwnerMap.hpp"
 
+#include "discovery/linux/ProcFile.hpp"
+
 #include <algorithm>
 #include <atomic>
-#include <charconv>
-#include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unordered_map>
@@ -19,15 +20,6 @@ constexpr size_t processesPerThread = 8;
 // another descriptor in the same interval; this walk bounds how long such a holder hides.
 constexpr int countedFullWalkFactor = 10;
 
-// Decimal text of a pid or descriptor number, for the *at() calls.
-struct NumberName {
-    char text[16];
-    explicit NumberName(int number) {
-        auto [end, error] = std::to_chars(text, text + sizeof(text) - 1, number);
-        *(error == std::errc() ? end : text) = '\0';
-    }
-};
-
 bool reportsDescriptorCounts(int procFd) {
     struct stat info {};
     return fstatat(procFd, "self/fd", &info, 0) == 0 && info.st_size > 0;
@@ -35,48 +27,61 @@ bool reportsDescriptorCounts(int procFd) {
 
 } // namespace
 
+bool SocketOwnerMap::holdsListener(const Process& process,
+                                   const std::unordered_set<uint64_t>& listening) {
+    return std::any_of(process.sockets.begin(), process.sockets.end(),
+                       [&](const SocketLink& s) { return listening.contains(s.inode); });
+}
+
+size_t SocketOwnerMap::heldFolderLimit() {
+    // An eighth of the descriptor limit, so that the folders and the commands the source
+    // keeps open leave the application most of its descriptors.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 128;
+    return std::min<size_t>(4096, limit.rlim_cur / 8);
+}
+
 SocketOwnerMap::SocketOwnerMap(std::string procRoot, unsigned maxThreads,
                                std::chrono::seconds fullWalkInterval)
     : procRoot_(std::move(procRoot)), maxThreads_(std::max(1U, maxThreads)),
-      fullWalkInterval_(fullWalkInterval) {}
+      fullWalkInterval_(fullWalkInterval), maxHeldFolders_(heldFolderLimit()) {}
 
 std::vector<int32_t> SocketOwnerMap::listProcesses(std::map<int32_t, uint64_t>& dirInodes) const {
     std::vector<int32_t> pids;
-    UniqueFd listing(openat(procFd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd listing = openProcAt(procFd_.get(), ".", O_RDONLY | O_DIRECTORY);
     if (!listing) return pids;
-    alignas(dirent64) char entries[32768];
-    for (;;) {
-        ssize_t got = getdents64(listing.get(), entries, sizeof(entries));
-        if (got <= 0) break;
-        for (ssize_t offset = 0; offset < got;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(entries + offset);
-            offset += entry->d_reclen;
-            if (int32_t pid = parsePid(entry->d_name)) {
-                dirInodes[pid] = entry->d_ino;
-                pids.push_back(pid);
-            }
+    forEachDirectoryEntry(listing.get(), [&](const char* name, uint64_t inode, unsigned char) {
+        if (int32_t pid = parsePid(name)) {
+            dirInodes.emplace_hint(dirInodes.end(), pid, inode);
+            pids.push_back(pid);
         }
-    }
+    });
     return pids;
 }
 
 SocketOwnerMap::Check
 SocketOwnerMap::checkKnown(int32_t pid, const Process& process,
                            const std::unordered_set<uint64_t>& listening) const {
-    NumberName name(pid);
-    UniqueFd pidFd(openat(procFd_.get(), name.text, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // A folder kept open still belongs to the process it was opened for (the caller has
+    // matched the pid's /proc inode); once that process is gone every read of it fails.
+    UniqueFd opened;
+    int fdDir = process.fdDir.get();
+    if (fdDir < 0) {
+        UniqueFd pidFd = openProcAt(procFd_.get(), NumberName(pid).text, O_PATH | O_DIRECTORY);
+        struct stat info {};
+        if (!pidFd || fstat(pidFd.get(), &info) != 0) return Check::gone;
+        if (info.st_ino != process.dirInode) return Check::changed;
+        opened = openProcAt(pidFd.get(), "fd", O_PATH | O_DIRECTORY);
+        if (!opened) return Check::changed;
+        fdDir = opened.get();
+    }
     struct stat info {};
-    if (!pidFd || fstat(pidFd.get(), &info) != 0) return Check::gone;
-    if (info.st_ino != process.dirInode) return Check::changed;
-    UniqueFd fdDir(openat(pidFd.get(), "fd", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!fdDir) return Check::changed;
-    if (countsReported_ && (fstat(fdDir.get(), &info) != 0 || info.st_size != process.fdCount))
+    if (countsReported_ && (fstat(fdDir, &info) != 0 || info.st_size != process.fdCount))
         return Check::changed;
     char link[64];
     for (const SocketLink& socket : process.sockets) {
         if (!listening.contains(socket.inode)) continue;
-        NumberName fdName(socket.fd);
-        ssize_t length = readlinkat(fdDir.get(), fdName.text, link, sizeof(link));
+        ssize_t length = readlinkat(fdDir, NumberName(socket.fd).text, link, sizeof(link));
         if (length <= 0 || static_cast<size_t>(length) >= sizeof(link) ||
             socketInode(link, static_cast<size_t>(length)) != socket.inode)
             return Check::changed;
@@ -84,7 +89,8 @@ SocketOwnerMap::checkKnown(int32_t pid, const Process& process,
     return Check::unchanged;
 }
 
-void SocketOwnerMap::walk(const std::vector<int32_t>& pids) {
+void SocketOwnerMap::walk(const std::vector<int32_t>& pids,
+                          const std::unordered_set<uint64_t>& listening) {
     std::vector<ProcessWalk> walks(pids.size());
     size_t threads =
         std::min<size_t>(maxThreads_, (pids.size() + processesPerThread - 1) / processesPerThread);
@@ -105,6 +111,8 @@ void SocketOwnerMap::walk(const std::vector<int32_t>& pids) {
         for (std::thread& helper : helpers)
             helper.join();
     }
+    size_t held = static_cast<size_t>(std::count_if(
+        processes_.begin(), processes_.end(), [](const auto& e) { return bool(e.second.fdDir); }));
     for (size_t i = 0; i < pids.size(); ++i) {
         ProcessWalk& found = walks[i];
         if (!found.exists) {
@@ -118,6 +126,14 @@ void SocketOwnerMap::walk(const std::vector<int32_t>& pids) {
         process.readable = found.readable;
         process.fdCount = found.fdCount;
         process.sockets = std::move(found.sockets);
+        // Keep the descriptor folder of a listener open: the next scans check it with
+        // fstat and readlinkat alone.
+        held -= process.fdDir ? 1 : 0;
+        process.fdDir.reset();
+        if (held < maxHeldFolders_ && holdsListener(process, listening)) {
+            process.fdDir = std::move(found.fdDir);
+            ++held;
+        }
     }
 }
 
@@ -155,11 +171,9 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
             toWalk.push_back(pid);
         } else if (!known->second.readable) {
             // Cheap retry: a process may become readable (it changed its user or dumpable flag).
-            NumberName name(pid);
-            char path[sizeof(name.text) + 3];
-            std::snprintf(path, sizeof(path), "%s/fd", name.text);
-            UniqueFd fdDir(openat(procFd_.get(), path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (fdDir) toWalk.push_back(pid);
+            char path[sizeof(NumberName::text) + 3];
+            std::snprintf(path, sizeof(path), "%s/fd", NumberName(pid).text);
+            if (openProcAt(procFd_.get(), path, O_RDONLY | O_DIRECTORY)) toWalk.push_back(pid);
         } else {
             switch (checkKnown(pid, known->second, listening)) {
             case Check::unchanged:
@@ -173,7 +187,7 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
             }
         }
     }
-    walk(toWalk);
+    walk(toWalk, listening);
     std::unordered_set<int32_t> walked(toWalk.begin(), toWalk.end());
 
     // Forked workers share their parent's socket: a new listener in a new process is
@@ -191,7 +205,7 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
         if (newListener && processes_.contains(parent) && walked.insert(parent).second)
             parents.push_back(parent);
     }
-    walk(parents);
+    walk(parents, listening);
 
     std::erase_if(unplaceable_, [&](uint64_t inode) { return !listening.contains(inode); });
     auto unplaced = [&] {
@@ -232,7 +246,7 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
             std::vector<int32_t> batchPids;
             for (size_t i = begin; i < begin + batch; ++i)
                 batchPids.push_back(candidates[i].pid);
-            walk(batchPids);
+            walk(batchPids, listening);
             missing = unplaced();
         }
         unplaceable_.insert(missing.begin(), missing.end());
@@ -240,10 +254,13 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
     previousListening_ = listening;
 
     std::vector<Holding> holdings;
-    for (const auto& [pid, process] : processes_)
+    for (auto& [pid, process] : processes_) {
+        size_t before = holdings.size();
         for (const SocketLink& socket : process.sockets)
             if (listening.contains(socket.inode))
                 holdings.push_back({pid, socket.fd, socket.inode, process.dirInode});
+        if (holdings.size() == before) process.fdDir.reset(); // no longer a listener
+    }
     return holdings;
 }
 

@@ -20,7 +20,9 @@ namespace tarnwick {
 // match, or that could not be read before; and, for a listening socket nobody is known to
 // hold, the processes most likely to hold it first. Where descriptor counts are not
 // reported (Linux before 6.2) a full walk every `fullWalkInterval` bounds what such a scan
-// can miss. Not thread-safe: the caller serialises updates.
+// can miss. The /proc/PID/fd folders of processes that hold listeners stay open between
+// scans (a bounded number of them), closed when the process stops listening or goes.
+// Not thread-safe: the caller serialises updates.
 class SocketOwnerMap {
 public:
     struct Holding {
@@ -38,6 +40,9 @@ public:
     // The holders of the `listening` inodes, by pid and then fd number.
     std::vector<Holding> update(const std::unordered_set<uint64_t>& listening);
 
+    // How many processes may have a folder (and a command file) kept open between scans.
+    static size_t heldFolderLimit();
+
 private:
     struct Process {
         uint64_t dirInode = 0;
@@ -46,19 +51,23 @@ private:
         bool readable = false;
         int64_t fdCount = 0;
         std::vector<SocketLink> sockets;
+        UniqueFd fdDir; // /proc/PID/fd kept open while the process holds a listener
     };
     enum class Check { unchanged, changed, gone };
 
     Check checkKnown(int32_t pid, const Process& process,
                      const std::unordered_set<uint64_t>& listening) const;
     // Walks `pids` (on several threads when there are many) and stores what it found.
-    void walk(const std::vector<int32_t>& pids);
+    void walk(const std::vector<int32_t>& pids, const std::unordered_set<uint64_t>& listening);
+    static bool holdsListener(const Process& process,
+                              const std::unordered_set<uint64_t>& listening);
     std::vector<int32_t> listProcesses(std::map<int32_t, uint64_t>& dirInodes) const;
 
     std::string procRoot_;
     UniqueFd procFd_;
     unsigned maxThreads_;
     std::chrono::seconds fullWalkInterval_;
+    size_t maxHeldFolders_;
     bool countsReported_ = false;
     std::chrono::steady_clock::time_point lastFullWalk_{};
     std::map<int32_t, Process> processes_;
