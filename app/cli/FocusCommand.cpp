@@ -1,9 +1,8 @@
+#include "app/cli/Arguments.hpp"
 #include "app/cli/Commands.hpp"
 #include "app/cli/RowScan.hpp"
 #include "terminal/ActivationScripts.hpp"
 #include "terminal/TerminalActivation.hpp"
-
-#include <charconv>
 
 namespace tarnwick::cli {
 
@@ -14,15 +13,6 @@ constexpr const char* kFocusUsage =
     "Brings the terminal tab or editor window of the process listening on PORT to the front,\n"
     "or opens a new terminal window in its directory when no terminal hosts it.\n\n"
     "  --help    show this help\n";
-
-std::optional<int64_t> parsePort(const std::string& text) {
-    int64_t port = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || port < 1 ||
-        port > 65535)
-        return std::nullopt;
-    return port;
-}
 
 std::string_view actionText(TerminalAction action) {
     switch (action) {

@@ -1,9 +1,9 @@
+#include "app/cli/Arguments.hpp"
 #include "app/cli/Commands.hpp"
 #include "app/cli/RowScan.hpp"
 #include "discovery/linux/LinuxProcessInfo.hpp"
 #include "state/linux/PidfdSignaller.hpp"
 
-#include <charconv>
 #include <csignal>
 #include <map>
 
@@ -18,15 +18,6 @@ constexpr const char* kKillUsage =
     "  --force   send SIGKILL instead\n"
     "  --help    show this help\n";
 
-std::optional<int64_t> parseNumber(std::string_view text, int64_t low, int64_t high) {
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low ||
-        value > high)
-        return std::nullopt;
-    return value;
-}
-
 struct Target {
     std::optional<int64_t> port;
     std::optional<int32_t> pid;
@@ -38,8 +29,7 @@ std::optional<Target> parseTarget(std::string_view text) {
         if (!pid) return std::nullopt;
         return Target{std::nullopt, static_cast<int32_t>(*pid)};
     }
-    if (text.starts_with(":")) text.remove_prefix(1);
-    const auto port = parseNumber(text, 1, 65535);
+    const auto port = parsePort(text);
     if (!port) return std::nullopt;
     return Target{port, std::nullopt};
 }

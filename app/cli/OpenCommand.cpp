@@ -1,11 +1,10 @@
+#include "app/cli/Arguments.hpp"
 #include "app/cli/Commands.hpp"
 #include "app/cli/RowScan.hpp"
 #include "discovery/ProgramRunner.hpp"
 #include "probe/LocalServerProbe.hpp"
 #include "state/LocalServerUrl.hpp"
 #include "state/linux/XdgUrlOpener.hpp"
-
-#include <charconv>
 
 namespace tarnwick::cli {
 
@@ -16,16 +15,6 @@ constexpr const char* kOpenUsage =
     "Opens the server listening on PORT in the web browser, with https when\n"
     "it answers a TLS handshake and http otherwise.\n\n"
     "  --help    show this help\n";
-
-std::optional<int64_t> parsePort(std::string_view text) {
-    if (text.starts_with(":")) text.remove_prefix(1);
-    int64_t port = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || port < 1 ||
-        port > 65535)
-        return std::nullopt;
-    return port;
-}
 
 } // namespace
 
