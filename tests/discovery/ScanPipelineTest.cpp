@@ -1,6 +1,6 @@
 #include "discovery/ScanPipeline.hpp"
 
-#include "FakeProcessTable.hpp"
+#include "tests/support/FakeProcessTable.hpp"
 
 #include <gtest/gtest.h>
 

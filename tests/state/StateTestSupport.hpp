@@ -5,7 +5,7 @@
 
 #include "state/TarnwickViewModel.hpp"
 #include "tests/discovery/DiscoveryTestSupport.hpp"
-#include "tests/discovery/FakeProcessTable.hpp"
+#include "tests/support/FakeProcessTable.hpp"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "terminal/TerminalActivation.hpp"
 
-#include "FakeProcessTable.hpp"
 #include "terminal/HostWindows.hpp"
 #include "terminal/TmuxOutput.hpp"
+#include "tests/support/FakeProcessTable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -57,11 +57,7 @@ struct Desktop {
     std::vector<Started> started;
 
     void process(int32_t pid, int32_t parent, std::string name, uint64_t device = 0) {
-        FakeProcessTable::Process p;
-        p.parent = parent;
-        p.name = std::move(name);
-        p.ttyDevice = device;
-        processes.processes[pid] = p;
+        processes.add(pid, std::move(name), parent, device);
     }
     void window(uint32_t id, int32_t pid, std::string title = "", int rank = 0) {
         windows.windows.push_back(ClientWindow{id, pid, std::move(title), rank});
@@ -111,7 +107,7 @@ TEST(TerminalActivation, FocusesTheEmulatorOfTheServersTerminal) {
     const std::vector<Case> cases = {
         {"emulator without a terminal", [](Desktop&) {}, {0x150}},
         {"emulator started from another terminal",
-         [](Desktop& d) { d.processes.processes[150].ttyDevice = pts(0); },
+         [](Desktop& d) { d.processes.processes[150].bsd.ttyDevice = pts(0); },
          {0x150}},
         {"a process on the same terminal is passed over although it owns a window",
          [](Desktop& d) { d.window(0x199, 199, "gui from the shell", 9); },
@@ -144,7 +140,7 @@ TEST(TerminalActivation, SelectsTheTmuxPaneAndFocusesItsClientsEmulator) {
     d.process(180, 1, "tmux: server");
     d.process(181, 180, "bash", pts(7));
     d.process(182, 181, "node", pts(7));
-    d.processes.processes[200].name = "tmux: client";
+    d.processes.processes[200].bsd.name = "tmux: client";
     const TmuxPane other{"/tmp/tmux-0/default", "/dev/pts/6", "$0", "@0", "%0"};
     const TmuxPane pane{"/tmp/tmux-0/default", "/dev/pts/7", "$1", "@2", "%3"};
     d.tmux.list = {other, pane};

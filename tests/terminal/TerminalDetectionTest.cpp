@@ -1,6 +1,6 @@
 #include "terminal/TerminalDetection.hpp"
 
-#include "FakeProcessTable.hpp"
+#include "tests/support/FakeProcessTable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,14 +35,11 @@ FakeProcessTable tableFor(const DetectionCase& c) {
     table.devices[kNoDevice32] = "pts/9";
     for (size_t i = 0; i < c.chain.size(); ++i) {
         const int32_t pid = kServer + static_cast<int32_t>(i);
-        FakeProcessTable::Process p;
-        p.name = c.chain[i].name;
-        p.parent = i + 1 < c.chain.size() ? pid + 1 : 1;
+        // The whole session shares the server's terminal; the host has none.
+        auto& p = table.add(pid, c.chain[i].name, i + 1 < c.chain.size() ? pid + 1 : 1,
+                            i == 0 ? c.serverDevice : 0);
         p.answersBsd = c.chain[i].answersBsd;
         p.answersTable = c.chain[i].answersTable;
-        // The whole session shares the server's terminal; the host has none.
-        p.ttyDevice = i == 0 ? c.serverDevice : 0;
-        table.processes[pid] = p;
     }
     return table;
 }
@@ -54,11 +51,8 @@ std::vector<Link> longChain(size_t length, const std::string& last) {
 }
 
 FakeProcessTable::Process process(int32_t parent, std::string name, uint64_t device) {
-    FakeProcessTable::Process p;
-    p.parent = parent;
-    p.name = std::move(name);
-    p.ttyDevice = device;
-    return p;
+    FakeProcessTable scratch;
+    return scratch.add(0, std::move(name), parent, device);
 }
 
 const TerminalInfo kTerminalPts4{TerminalKind::terminal, "pts/4"};

@@ -4,6 +4,8 @@
 #include "discovery/ProcessInfoSource.hpp"
 
 #include <map>
+#include <optional>
+#include <string>
 
 namespace tarnwick::testing {
 
@@ -15,13 +17,17 @@ public:
         ProcessCounters counters;
         std::optional<std::string> exe;
         std::optional<std::string> cwd;
-        bool readable = true;
+        bool answersBsd = true;   // the basic record answers
+        bool answersTable = true; // the process table answers
+        bool readable = true;     // false: the process has gone, nothing answers
     };
 
-    Process& add(int32_t pid, std::string name, int32_t parent = 1) {
+    // A readable process started at a fixed time, with a start tick of its own.
+    Process& add(int32_t pid, std::string name, int32_t parent = 1, uint64_t ttyDevice = 0) {
         Process& p = processes[pid];
         p.bsd.parentPid = parent;
         p.bsd.name = std::move(name);
+        p.bsd.ttyDevice = ttyDevice;
         p.bsd.startSeconds = 1'700'000'000;
         p.bsd.startTicks = 1000 + static_cast<uint64_t>(pid);
         p.counters.startSeconds = p.bsd.startSeconds;
@@ -43,20 +49,27 @@ public:
         return p ? p->counters : ProcessCounters{};
     }
     std::optional<BsdInfo> bsdInfo(int32_t pid) const override {
+        ++bsdQueries[pid];
         const auto* p = find(pid);
-        return p ? std::optional(p->bsd) : std::nullopt;
+        return p && p->answersBsd ? std::optional(p->bsd) : std::nullopt;
     }
     std::optional<ParentAndName> processTable(int32_t pid) const override {
+        ++tableQueries[pid];
         const auto* p = find(pid);
-        return p ? std::optional(ParentAndName{p->bsd.parentPid, p->bsd.name}) : std::nullopt;
+        if (!p || !p->answersTable) return std::nullopt;
+        return ParentAndName{p->bsd.parentPid, p->bsd.name};
     }
     std::optional<std::string> deviceName(uint64_t device) const override {
-        return device ? std::optional("pts/" + std::to_string(device)) : std::nullopt;
+        const auto it = devices.find(device);
+        return it == devices.end() ? std::nullopt : std::optional(it->second);
     }
 
     std::map<int32_t, Process> processes;
+    std::map<uint64_t, std::string> devices;
     mutable std::map<int32_t, int> directoryLookups;
     mutable std::map<int32_t, int> samples;
+    mutable std::map<int32_t, int> bsdQueries;
+    mutable std::map<int32_t, int> tableQueries;
 
 private:
     const Process* find(int32_t pid) const {
