@@ -37,9 +37,8 @@ bool PidfdSignaller::signal(int32_t pid, const std::optional<SystemTime>& startD
     if (!pinned && errno != ENOSYS) return false;
     // The pidfd holds on to one process; if the pid was reused after it was opened, the start
     // time read now belongs to the newcomer and differs, so nothing is sent.
-    uint64_t started = info_.counters(pid).startSeconds;
-    if (started == 0)
-        if (const auto bsd = info_.bsdInfo(pid)) started = bsd->startSeconds;
+    const auto bsd = info_.bsdInfo(pid);
+    const uint64_t started = bsd ? bsd->startSeconds : 0;
     const auto expected =
         std::chrono::floor<std::chrono::seconds>(startDate->time_since_epoch()).count();
     if (started == 0 || expected < 0 || started != static_cast<uint64_t>(expected)) return false;
