@@ -1,15 +1,13 @@
 #include "discovery/linux/LinuxProcessInfo.hpp"
 
 #include "discovery/UnicodeText.hpp"
+#include "discovery/linux/ProcFile.hpp"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <climits>
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
-#include <memory>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -19,65 +17,14 @@ namespace tarnwick {
 
 namespace {
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
-
-struct DirCloser {
-    void operator()(DIR* d) const { closedir(d); }
-};
-using Dir = std::unique_ptr<DIR, DirCloser>;
-
 // A stat line is far below 1 KiB; status files stay within a few KiB.
 using StatBuffer = std::array<char, 4096>;
 using StatusBuffer = std::array<char, 16384>;
 
-Fd openProcessFolder(const std::string& procRoot, int32_t pid) {
-    if (pid <= 0) return Fd();
+UniqueFd openProcessFolder(const std::string& procRoot, int32_t pid) {
+    if (pid <= 0) return UniqueFd();
     const std::string path = procRoot + "/" + std::to_string(pid);
-    return Fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-}
-
-// Reads `name` below `dir` into `buffer`; nothing when it cannot be opened or read. A file
-// larger than the buffer yields its first buffer-full and `complete` false.
-template <size_t N>
-std::optional<std::string_view> readAt(int dir, const char* name, std::array<char, N>& buffer,
-                                       bool* complete = nullptr) {
-    const Fd fd(openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!fd) return std::nullopt;
-    size_t used = 0;
-    while (used < buffer.size()) {
-        const ssize_t n = read(fd.get(), buffer.data() + used, buffer.size() - used);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        used += static_cast<size_t>(n);
-    }
-    if (complete) {
-        char probe = 0;
-        *complete = used < buffer.size() || read(fd.get(), &probe, 1) == 0;
-    }
-    return std::string_view(buffer.data(), used);
-}
-
-std::optional<std::string> readLinkAt(int dir, const char* name) {
-    std::array<char, PATH_MAX + 1> buffer{};
-    const ssize_t n = readlinkat(dir, name, buffer.data(), buffer.size());
-    if (n < 1 || static_cast<size_t>(n) >= buffer.size()) return std::nullopt;
-    return std::string(buffer.data(), static_cast<size_t>(n));
+    return openProcAt(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY);
 }
 
 template <typename T> std::optional<T> parseUnsigned(std::string_view s) {
@@ -164,7 +111,7 @@ std::optional<std::string_view> statusValue(std::string_view status, std::string
 
 std::optional<uint64_t> voluntarySwitches(int dir, const char* statusPath) {
     StatusBuffer buffer;
-    const auto status = readAt(dir, statusPath, buffer);
+    const auto status = readProcFileAt(dir, statusPath, buffer);
     if (!status) return std::nullopt;
     const auto value = statusValue(*status, "voluntary_ctxt_switches");
     return value ? parseUnsigned<uint64_t>(*value) : std::nullopt;
@@ -196,47 +143,23 @@ std::string shortName(std::string_view bytes) {
     return name;
 }
 
-// Finds the line "btime N" of the system-wide stat file in fixed-size chunks: the lines
-// before it (one per CPU, and the interrupt counters) can be long.
+// The number on the line "btime N" of the system-wide stat file.
 uint64_t readBootSeconds(const std::string& procRoot) {
-    const Fd fd(open((procRoot + "/stat").c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) return 0;
+    const auto stat = readProcFile(procRoot + "/stat");
+    if (!stat) return 0;
     constexpr std::string_view key = "btime ";
-    std::array<char, 4096> buffer;
-    size_t matched = 0; // characters of `key` matched at the start of this line
-    bool lineStart = true, inKey = true;
-    uint64_t value = 0;
-    bool digits = false;
-    for (;;) {
-        const ssize_t n = read(fd.get(), buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return digits ? value : 0;
-        for (ssize_t i = 0; i < n; ++i) {
-            const char ch = buffer[static_cast<size_t>(i)];
-            if (lineStart) {
-                matched = 0;
-                inKey = true;
-                lineStart = false;
-            }
-            if (ch == '\n') {
-                if (digits) return value;
-                lineStart = true;
-                continue;
-            }
-            if (!inKey) continue;
-            if (matched < key.size()) {
-                if (ch == key[matched])
-                    ++matched;
-                else
-                    inKey = false;
-            } else if (ch >= '0' && ch <= '9' && value < UINT64_MAX / 10) {
-                value = value * 10 + static_cast<uint64_t>(ch - '0');
-                digits = true;
-            } else {
-                return digits ? value : 0;
-            }
-        }
+    std::string_view rest = *stat;
+    while (!rest.empty() && !rest.starts_with(key)) {
+        const size_t end = rest.find('\n');
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     }
+    if (rest.empty()) return 0;
+    rest.remove_prefix(key.size());
+    uint64_t value = 0;
+    for (size_t i = 0;
+         i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && value < UINT64_MAX / 10; ++i)
+        value = value * 10 + static_cast<uint64_t>(rest[i] - '0');
+    return value;
 }
 
 uint64_t ticksToNanoseconds(uint64_t ticks, uint64_t perSecond) {
@@ -251,23 +174,18 @@ std::optional<std::string> lookUpDevice(const std::string& devRoot, unsigned maj
     auto scan = [&](const std::string& folder, const std::string& prefix)
         -> std::pair<std::optional<std::string>, std::vector<std::string>> {
         std::vector<std::string> matches, folders;
-        const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return {};
-        Dir dir(fdopendir(fd));
-        if (!dir) {
-            close(fd);
-            return {};
-        }
-        while (const dirent* entry = readdir(dir.get())) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..") continue;
+        const UniqueFd dir = openProcAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY);
+        if (!dir) return {};
+        forEachDirectoryEntry(dir.get(), [&](const char* entry, uint64_t, unsigned char) {
+            const std::string name = entry;
+            if (name == "." || name == "..") return;
             struct stat st {};
-            if (fstatat(dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (fstatat(dir.get(), entry, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
             if (S_ISCHR(st.st_mode) && ::major(st.st_rdev) == major && ::minor(st.st_rdev) == minor)
                 matches.push_back(prefix + name);
             else if (S_ISDIR(st.st_mode))
                 folders.push_back(name);
-        }
+        });
         std::sort(matches.begin(), matches.end());
         std::sort(folders.begin(), folders.end());
         if (!matches.empty()) return {text::decodeLossy(matches.front()), {}};
@@ -291,9 +209,9 @@ LinuxProcessInfo::LinuxProcessInfo(std::string procRoot, std::string devRoot)
 }
 
 std::optional<std::string> LinuxProcessInfo::executablePath(int32_t pid) const {
-    const Fd dir = openProcessFolder(procRoot_, pid);
+    const UniqueFd dir = openProcessFolder(procRoot_, pid);
     if (!dir) return std::nullopt;
-    auto path = readLinkAt(dir.get(), "exe");
+    auto path = readProcLinkAt(dir.get(), "exe");
     if (!path) return std::nullopt;
     // A replaced or removed executable still names its old path, marked as deleted.
     constexpr std::string_view deleted = " (deleted)";
@@ -303,9 +221,9 @@ std::optional<std::string> LinuxProcessInfo::executablePath(int32_t pid) const {
 }
 
 std::optional<std::string> LinuxProcessInfo::workingDirectory(int32_t pid) const {
-    const Fd dir = openProcessFolder(procRoot_, pid);
+    const UniqueFd dir = openProcessFolder(procRoot_, pid);
     if (!dir) return std::nullopt;
-    const auto path = readLinkAt(dir.get(), "cwd");
+    const auto path = readProcLinkAt(dir.get(), "cwd");
     if (!path || path->front() != '/' || path->ends_with(" (deleted)")) return std::nullopt;
     // The path's own bytes, even where they are not UTF-8: marker files are read and new
     // terminals are opened in that very folder. Output replaces such bytes as it prints.
@@ -314,17 +232,17 @@ std::optional<std::string> LinuxProcessInfo::workingDirectory(int32_t pid) const
 
 ProcessCounters LinuxProcessInfo::counters(int32_t pid) const {
     ProcessCounters counters;
-    const Fd dir = openProcessFolder(procRoot_, pid);
+    const UniqueFd dir = openProcessFolder(procRoot_, pid);
     if (!dir) return counters;
 
     StatBuffer statBuffer;
     bool complete = false;
-    const auto statText = readAt(dir.get(), "stat", statBuffer, &complete);
+    const auto statText = readProcFileAt(dir.get(), "stat", statBuffer, &complete);
     const auto stat = statText && complete ? parseStat(*statText) : std::nullopt;
 
     std::array<char, 256> statmBuffer;
     std::optional<uint64_t> residentPages;
-    if (const auto statm = readAt(dir.get(), "statm", statmBuffer)) {
+    if (const auto statm = readProcFileAt(dir.get(), "statm", statmBuffer)) {
         // "size resident shared text lib data dt", in pages.
         const size_t first = statm->find(' ');
         if (first != std::string_view::npos) {
@@ -342,21 +260,16 @@ ProcessCounters LinuxProcessInfo::counters(int32_t pid) const {
     // Voluntary context switches stand in for idle wakeups: each is a sleep ended by a wakeup.
     bool threadsRead = false;
     uint64_t switches = 0;
-    if (const int taskFd = openat(dir.get(), "task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        taskFd >= 0) {
-        Dir tasks(fdopendir(taskFd));
-        if (!tasks) close(taskFd);
-        while (tasks) {
-            const dirent* entry = readdir(tasks.get());
-            if (!entry) break;
-            if (!parseUnsigned<uint32_t>(entry->d_name)) continue;
-            const std::string statusPath = std::string(entry->d_name) + "/status";
+    if (const UniqueFd tasks = openProcAt(dir.get(), "task", O_RDONLY | O_DIRECTORY)) {
+        forEachDirectoryEntry(tasks.get(), [&](const char* name, uint64_t, unsigned char) {
+            if (!parseUnsigned<uint32_t>(name)) return;
+            const std::string statusPath = std::string(name) + "/status";
             // A thread that ends meanwhile simply no longer counts.
-            if (const auto count = voluntarySwitches(dirfd(tasks.get()), statusPath.c_str())) {
+            if (const auto count = voluntarySwitches(tasks.get(), statusPath.c_str())) {
                 switches += *count;
                 threadsRead = true;
             }
-        }
+        });
     }
     if (threadsRead)
         counters.idleWakeups = switches;
@@ -366,11 +279,11 @@ ProcessCounters LinuxProcessInfo::counters(int32_t pid) const {
 }
 
 std::optional<BsdInfo> LinuxProcessInfo::bsdInfo(int32_t pid) const {
-    const Fd dir = openProcessFolder(procRoot_, pid);
+    const UniqueFd dir = openProcessFolder(procRoot_, pid);
     if (!dir) return std::nullopt;
     StatBuffer buffer;
     bool complete = false;
-    const auto text = readAt(dir.get(), "stat", buffer, &complete);
+    const auto text = readProcFileAt(dir.get(), "stat", buffer, &complete);
     if (!text || !complete) return std::nullopt;
     const auto stat = parseStat(*text);
     if (!stat || stat->parentPid < 0 || stat->parentPid > INT32_MAX) return std::nullopt;
@@ -385,10 +298,10 @@ std::optional<BsdInfo> LinuxProcessInfo::bsdInfo(int32_t pid) const {
 }
 
 std::optional<ParentAndName> LinuxProcessInfo::processTable(int32_t pid) const {
-    const Fd dir = openProcessFolder(procRoot_, pid);
+    const UniqueFd dir = openProcessFolder(procRoot_, pid);
     if (!dir) return std::nullopt;
     StatusBuffer buffer;
-    const auto status = readAt(dir.get(), "status", buffer);
+    const auto status = readProcFileAt(dir.get(), "status", buffer);
     if (!status) return std::nullopt;
     const auto name = statusValue(*status, "Name");
     const auto parent = statusValue(*status, "PPid");

@@ -37,6 +37,8 @@ std::vector<ListeningPort> NativeSocketSource::scan() {
     if (!table) return {};
     std::unordered_map<uint64_t, int64_t> ports;
     std::unordered_set<uint64_t> inodes;
+    ports.reserve(table->size());
+    inodes.reserve(table->size());
     for (const ListeningSocketEntry& socket : *table) {
         ports.emplace(socket.inode, socket.port);
         inodes.insert(socket.inode);

@@ -62,22 +62,26 @@ std::vector<int32_t> SocketOwnerMap::listProcesses(std::map<int32_t, uint64_t>& 
 SocketOwnerMap::Check
 SocketOwnerMap::checkKnown(int32_t pid, const Process& process,
                            const std::unordered_set<uint64_t>& listening) const {
-    // A folder kept open still belongs to the process it was opened for (the caller has
-    // matched the pid's /proc inode); once that process is gone every read of it fails.
-    UniqueFd opened;
+    // The caller has matched the pid's /proc inode with the listing. A folder kept open
+    // still belongs to the process it was opened for; once that process is gone every
+    // read of it fails. Otherwise "PID/fd" is looked up by name: a pid reused since the
+    // listing shows as a changed count now or as a new inode on the next scan.
     int fdDir = process.fdDir.get();
+    char path[sizeof(NumberName::text) + 3];
+    std::snprintf(path, sizeof(path), "%s/fd", NumberName(pid).text);
+    struct stat info {};
+    if (countsReported_) {
+        int counted = fdDir >= 0 ? fstat(fdDir, &info) : fstatat(procFd_.get(), path, &info, 0);
+        if (counted != 0) return fdDir >= 0 ? Check::changed : Check::gone;
+        if (info.st_size != process.fdCount) return Check::changed;
+    }
+    if (!holdsListener(process, listening)) return Check::unchanged;
+    UniqueFd opened;
     if (fdDir < 0) {
-        UniqueFd pidFd = openProcAt(procFd_.get(), NumberName(pid).text, O_PATH | O_DIRECTORY);
-        struct stat info {};
-        if (!pidFd || fstat(pidFd.get(), &info) != 0) return Check::gone;
-        if (info.st_ino != process.dirInode) return Check::changed;
-        opened = openProcAt(pidFd.get(), "fd", O_PATH | O_DIRECTORY);
-        if (!opened) return Check::changed;
+        opened = openProcAt(procFd_.get(), path, O_PATH | O_DIRECTORY);
+        if (!opened) return Check::gone;
         fdDir = opened.get();
     }
-    struct stat info {};
-    if (countsReported_ && (fstat(fdDir, &info) != 0 || info.st_size != process.fdCount))
-        return Check::changed;
     char link[64];
     for (const SocketLink& socket : process.sockets) {
         if (!listening.contains(socket.inode)) continue;
@@ -155,10 +159,15 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
     std::map<int32_t, uint64_t> dirInodes;
     std::vector<int32_t> pids = listProcesses(dirInodes);
     std::erase_if(processes_, [&](const auto& entry) { return !dirInodes.contains(entry.first); });
-    std::unordered_set<uint64_t> previouslyHeld;
+    auto wasListening = [&](uint64_t inode) {
+        return std::binary_search(previousListening_.begin(), previousListening_.end(), inode);
+    };
+    // Listening inodes held before this scan's walks, as a sorted list.
+    std::vector<uint64_t> previouslyHeld;
     for (const auto& [pid, process] : processes_)
         for (const SocketLink& socket : process.sockets)
-            if (previousListening_.contains(socket.inode)) previouslyHeld.insert(socket.inode);
+            if (wasListening(socket.inode)) previouslyHeld.push_back(socket.inode);
+    std::sort(previouslyHeld.begin(), previouslyHeld.end());
 
     std::vector<int32_t> toWalk;
     std::vector<int32_t> newProcesses;
@@ -196,11 +205,12 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
     for (int32_t pid : newProcesses) {
         auto process = processes_.find(pid);
         if (process == processes_.end()) continue;
-        bool newListener =
-            std::any_of(process->second.sockets.begin(), process->second.sockets.end(),
-                        [&](const SocketLink& s) {
-                            return listening.contains(s.inode) && !previouslyHeld.contains(s.inode);
-                        });
+        bool newListener = std::any_of(
+            process->second.sockets.begin(), process->second.sockets.end(),
+            [&](const SocketLink& s) {
+                return listening.contains(s.inode) &&
+                       !std::binary_search(previouslyHeld.begin(), previouslyHeld.end(), s.inode);
+            });
         int32_t parent = process->second.parent;
         if (newListener && processes_.contains(parent) && walked.insert(parent).second)
             parents.push_back(parent);
@@ -209,12 +219,16 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
 
     std::erase_if(unplaceable_, [&](uint64_t inode) { return !listening.contains(inode); });
     auto unplaced = [&] {
-        std::unordered_set<uint64_t> missing;
-        for (uint64_t inode : listening)
-            if (!unplaceable_.contains(inode)) missing.insert(inode);
+        std::vector<uint64_t> held;
         for (const auto& [pid, process] : processes_)
             for (const SocketLink& socket : process.sockets)
-                missing.erase(socket.inode);
+                held.push_back(socket.inode);
+        std::sort(held.begin(), held.end());
+        std::vector<uint64_t> missing;
+        for (uint64_t inode : listening)
+            if (!unplaceable_.contains(inode) &&
+                !std::binary_search(held.begin(), held.end(), inode))
+                missing.push_back(inode);
         return missing;
     };
     auto missing = unplaced();
@@ -231,7 +245,7 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
             if (walked.contains(pid) || !process.readable) continue;
             bool lost = std::any_of(
                 process.sockets.begin(), process.sockets.end(), [&](const SocketLink& s) {
-                    return previousListening_.contains(s.inode) && !listening.contains(s.inode);
+                    return wasListening(s.inode) && !listening.contains(s.inode);
                 });
             candidates.push_back({lost, process.startTicks, pid});
         }
@@ -251,7 +265,8 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
         }
         unplaceable_.insert(missing.begin(), missing.end());
     }
-    previousListening_ = listening;
+    previousListening_.assign(listening.begin(), listening.end());
+    std::sort(previousListening_.begin(), previousListening_.end());
 
     std::vector<Holding> holdings;
     for (auto& [pid, process] : processes_) {

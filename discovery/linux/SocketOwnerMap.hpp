@@ -71,7 +71,7 @@ private:
     bool countsReported_ = false;
     std::chrono::steady_clock::time_point lastFullWalk_{};
     std::map<int32_t, Process> processes_;
-    std::unordered_set<uint64_t> previousListening_;
+    std::vector<uint64_t> previousListening_; // sorted
     // Listening inodes that a walk of every readable process could not place.
     std::unordered_set<uint64_t> unplaceable_;
 };
