@@ -293,6 +293,46 @@ TEST(NativeSocketSource, SurvivesProcessesExitingMidScan) {
     EXPECT_GT(scans, 0);
 }
 
+// The pids whose /proc folders this process holds descriptors into.
+std::set<int32_t> procFoldersHeld() {
+    std::set<int32_t> pids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && target.starts_with("/proc/") && target.size() > 6 &&
+            std::isdigit(static_cast<unsigned char>(target[6])))
+            pids.insert(std::stoi(target.substr(6)));
+    }
+    return pids;
+}
+
+bool exitedOrZombie(int32_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    return close == std::string::npos || text.compare(close, 3, ") Z") == 0;
+}
+
+TEST(NativeSocketSource, KeepsListenersFilesOpenOnlyWhileTheyListen) {
+    NativeSocketSource source;
+    Listener listener = startListener({"--workers", "1", "0"});
+    ASSERT_EQ(listener.pids.size(), 2U);
+    ASSERT_EQ(recordsOf(source.scan(), listener.pids[0]).size(), 1U);
+    source.scan();
+    auto held = procFoldersHeld();
+    for (int32_t pid : listener.pids)
+        EXPECT_TRUE(held.contains(pid)) << "pid " << pid;
+
+    listener.process->stop();
+    // The worker dies with its parent, a moment later; a zombie holds no descriptors.
+    for (int i = 0; i < 500 && !exitedOrZombie(listener.pids[1]); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    source.scan();
+    held = procFoldersHeld();
+    for (int32_t pid : listener.pids)
+        EXPECT_FALSE(held.contains(pid)) << "pid " << pid;
+}
+
 // Run as a child after dropping to `nobody`: lists only what that user can read.
 int scanAsNobody(int64_t rootPort) {
     if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
