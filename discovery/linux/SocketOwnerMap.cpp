@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace tarnwick {
@@ -19,6 +21,17 @@ constexpr size_t processesPerThread = 8;
 // Even where descriptor counts are reported, a socket can reach a process that closed
 // another descriptor in the same interval; this walk bounds how long such a holder hides.
 constexpr int countedFullWalkFactor = 10;
+
+// "PID/fd", relative to the /proc root.
+struct FdFolderName {
+    char text[sizeof(NumberName::text) + 3];
+    explicit FdFolderName(int32_t pid) {
+        NumberName number(pid);
+        size_t length = std::strlen(number.text);
+        std::memcpy(text, number.text, length);
+        std::memcpy(text + length, "/fd", 4);
+    }
+};
 
 bool reportsDescriptorCounts(int procFd) {
     struct stat info {};
@@ -44,18 +57,19 @@ size_t SocketOwnerMap::heldFolderLimit() {
 SocketOwnerMap::SocketOwnerMap(std::string procRoot, unsigned maxThreads,
                                std::chrono::seconds fullWalkInterval)
     : procRoot_(std::move(procRoot)), maxThreads_(std::max(1U, maxThreads)),
-      fullWalkInterval_(fullWalkInterval), maxHeldFolders_(heldFolderLimit()) {}
+      fullWalkInterval_(fullWalkInterval), maxHeldFolders_(heldFolderLimit()), ownPid_(getpid()) {}
 
-std::vector<int32_t> SocketOwnerMap::listProcesses(std::map<int32_t, uint64_t>& dirInodes) const {
-    std::vector<int32_t> pids;
+std::vector<SocketOwnerMap::Listed> SocketOwnerMap::listProcesses() const {
+    std::vector<Listed> pids;
     UniqueFd listing = openProcAt(procFd_.get(), ".", O_RDONLY | O_DIRECTORY);
     if (!listing) return pids;
     forEachDirectoryEntry(listing.get(), [&](const char* name, uint64_t inode, unsigned char) {
         if (int32_t pid = parsePid(name)) {
-            dirInodes.emplace_hint(dirInodes.end(), pid, inode);
-            pids.push_back(pid);
+            pids.push_back({pid, inode});
         }
     });
+    // /proc lists pids in ascending order; sorting keeps the lookups below right regardless.
+    if (!std::is_sorted(pids.begin(), pids.end())) std::sort(pids.begin(), pids.end());
     return pids;
 }
 
@@ -67,18 +81,20 @@ SocketOwnerMap::checkKnown(int32_t pid, const Process& process,
     // read of it fails. Otherwise "PID/fd" is looked up by name: a pid reused since the
     // listing shows as a changed count now or as a new inode on the next scan.
     int fdDir = process.fdDir.get();
-    char path[sizeof(NumberName::text) + 3];
-    std::snprintf(path, sizeof(path), "%s/fd", NumberName(pid).text);
+    FdFolderName path(pid);
     struct stat info {};
-    if (countsReported_) {
-        int counted = fdDir >= 0 ? fstat(fdDir, &info) : fstatat(procFd_.get(), path, &info, 0);
+    // This process's own count moves with the descriptors that scanning opens, so it would
+    // be walked every time; its new listeners are found as unplaced sockets instead.
+    if (countsReported_ && pid != ownPid_) {
+        int counted =
+            fdDir >= 0 ? fstat(fdDir, &info) : fstatat(procFd_.get(), path.text, &info, 0);
         if (counted != 0) return fdDir >= 0 ? Check::changed : Check::gone;
         if (info.st_size != process.fdCount) return Check::changed;
     }
     if (!holdsListener(process, listening)) return Check::unchanged;
     UniqueFd opened;
     if (fdDir < 0) {
-        opened = openProcAt(procFd_.get(), path, O_PATH | O_DIRECTORY);
+        opened = openProcAt(procFd_.get(), path.text, O_PATH | O_DIRECTORY);
         if (!opened) return Check::gone;
         fdDir = opened.get();
     }
@@ -156,9 +172,11 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
         unplaceable_.clear();
     }
 
-    std::map<int32_t, uint64_t> dirInodes;
-    std::vector<int32_t> pids = listProcesses(dirInodes);
-    std::erase_if(processes_, [&](const auto& entry) { return !dirInodes.contains(entry.first); });
+    std::vector<Listed> listed = listProcesses();
+    std::erase_if(processes_, [&](const auto& entry) {
+        return !std::binary_search(listed.begin(), listed.end(), Listed{entry.first, 0},
+                                   [](const Listed& a, const Listed& b) { return a.pid < b.pid; });
+    });
     auto wasListening = [&](uint64_t inode) {
         return std::binary_search(previousListening_.begin(), previousListening_.end(), inode);
     };
@@ -171,18 +189,17 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
 
     std::vector<int32_t> toWalk;
     std::vector<int32_t> newProcesses;
-    for (int32_t pid : pids) {
+    for (const auto [pid, dirInode] : listed) {
         auto known = processes_.find(pid);
-        if (known == processes_.end() || known->second.dirInode != dirInodes[pid]) {
+        if (known == processes_.end() || known->second.dirInode != dirInode) {
             toWalk.push_back(pid);
             newProcesses.push_back(pid);
         } else if (fullWalk) {
             toWalk.push_back(pid);
         } else if (!known->second.readable) {
             // Cheap retry: a process may become readable (it changed its user or dumpable flag).
-            char path[sizeof(NumberName::text) + 3];
-            std::snprintf(path, sizeof(path), "%s/fd", NumberName(pid).text);
-            if (openProcAt(procFd_.get(), path, O_RDONLY | O_DIRECTORY)) toWalk.push_back(pid);
+            if (openProcAt(procFd_.get(), FdFolderName(pid).text, O_RDONLY | O_DIRECTORY))
+                toWalk.push_back(pid);
         } else {
             switch (checkKnown(pid, known->second, listening)) {
             case Check::unchanged:

@@ -61,13 +61,20 @@ private:
     void walk(const std::vector<int32_t>& pids, const std::unordered_set<uint64_t>& listening);
     static bool holdsListener(const Process& process,
                               const std::unordered_set<uint64_t>& listening);
-    std::vector<int32_t> listProcesses(std::map<int32_t, uint64_t>& dirInodes) const;
+    // Each pid of the /proc listing with the inode of its folder, by pid.
+    struct Listed {
+        int32_t pid;
+        uint64_t dirInode;
+        auto operator<=>(const Listed&) const = default;
+    };
+    std::vector<Listed> listProcesses() const;
 
     std::string procRoot_;
     UniqueFd procFd_;
     unsigned maxThreads_;
     std::chrono::seconds fullWalkInterval_;
     size_t maxHeldFolders_;
+    int32_t ownPid_;
     bool countsReported_ = false;
     std::chrono::steady_clock::time_point lastFullWalk_{};
     std::map<int32_t, Process> processes_;
