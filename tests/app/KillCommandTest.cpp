@@ -1,9 +1,10 @@
-#include "tests/discovery/DiscoveryTestSupport.hpp"
-#include "tests/state/RealServers.hpp"
+#include "tests/support/TestServers.hpp"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace tarnwick {
 namespace {
@@ -13,10 +14,9 @@ using namespace testing;
 const std::string kTarnwick = TARNWICK_BINARY_DIR "/app/tarnwick";
 
 Finished tarnwick(const std::vector<std::string>& args) {
-    static TempDir folder;
     std::vector<std::string> argv = {kTarnwick};
     argv.insert(argv.end(), args.begin(), args.end());
-    return runToEnd(argv, folder.str() + "/output");
+    return runToEnd(argv, {.errors = Errors::toOutput});
 }
 
 TEST(KillCommand, SignalsTheProcessesOnAPortOrAPid) {
@@ -37,14 +37,14 @@ TEST(KillCommand, SignalsTheProcessesOnAPortOrAPid) {
         if (c.force) args.push_back("--force");
 
         const auto result = tarnwick(args);
-        EXPECT_EQ(WEXITSTATUS(result.status), 0) << result.output;
+        EXPECT_EQ(WEXITSTATUS(result.status), 0) << result.out;
         const auto low = std::min(listener.ports()[0], listener.ports()[1]);
         const auto high = std::max(listener.ports()[0], listener.ports()[1]);
         const std::string ports = c.target == "PID"
                                       ? "ports " + std::to_string(low) + ", " + std::to_string(high)
                                       : "port " + port;
-        EXPECT_EQ(result.output, std::string("Sent ") + (c.force ? "SIGKILL" : "SIGTERM") + " to " +
-                                     pid + " (python3) on " + ports + "\n");
+        EXPECT_EQ(result.out, std::string("Sent ") + (c.force ? "SIGKILL" : "SIGTERM") + " to " +
+                                  pid + " (python3) on " + ports + "\n");
         const auto status = listener.process().wait(5);
         ASSERT_TRUE(status && WIFSIGNALED(*status)) << c.target;
         EXPECT_EQ(WTERMSIG(*status), c.signal) << c.target;
@@ -52,7 +52,7 @@ TEST(KillCommand, SignalsTheProcessesOnAPortOrAPid) {
 }
 
 TEST(KillCommand, APortHeldByTwoProcessesSignalsEachOfThem) {
-    Listener listener({freePort()}, false, true);
+    Listener listener({freePort()}, {.forkWorker = true});
     ASSERT_TRUE(listener.ready());
     const std::string port = std::to_string(listener.ports()[0]);
     // The forked worker holds the socket from its birth on.
@@ -68,16 +68,16 @@ TEST(KillCommand, APortHeldByTwoProcessesSignalsEachOfThem) {
     ASSERT_TRUE(forked());
 
     const auto result = tarnwick({"kill", port});
-    EXPECT_EQ(WEXITSTATUS(result.status), 0) << result.output;
+    EXPECT_EQ(WEXITSTATUS(result.status), 0) << result.out;
     // Two lines "Sent SIGTERM to PID (python3) on port PORT", one per process.
-    std::istringstream lines(result.output);
+    std::istringstream lines(result.out);
     std::set<std::string> pids;
     const std::string prefix = "Sent SIGTERM to ", suffix = " (python3) on port " + port;
     for (std::string line; std::getline(lines, line);)
         if (line.starts_with(prefix) && line.ends_with(suffix))
             pids.insert(line.substr(prefix.size(), line.size() - prefix.size() - suffix.size()));
-    EXPECT_EQ(pids.size(), 2u) << result.output;
-    EXPECT_TRUE(pids.contains(std::to_string(listener.pid()))) << result.output;
+    EXPECT_EQ(pids.size(), 2u) << result.out;
+    EXPECT_TRUE(pids.contains(std::to_string(listener.pid()))) << result.out;
     EXPECT_TRUE(listener.process().wait(5));
 }
 
@@ -103,7 +103,7 @@ TEST(KillCommand, NothingFoundAndBadUsage) {
         const auto result = tarnwick(c.args);
         ASSERT_TRUE(WIFEXITED(result.status));
         EXPECT_EQ(WEXITSTATUS(result.status), c.status) << c.args.back();
-        EXPECT_NE(result.output.find(c.says), std::string::npos) << result.output;
+        EXPECT_NE(result.out.find(c.says), std::string::npos) << result.out;
     }
 }
 

@@ -1,110 +1,39 @@
 // `tarnwick list` end to end: the built program against real listening processes.
 
-#include "discovery/ProgramRunner.hpp"
-#include "tests/discovery/DiscoveryTestSupport.hpp"
+#include "tests/support/TempDir.hpp"
+#include "tests/support/TestServers.hpp"
 
-#include <arpa/inet.h>
-#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 
 namespace tarnwick {
 namespace {
 
-using testing::Child;
+using testing::Finished;
+using testing::Listener;
 using testing::TempDir;
 
 const std::string kTarnwick = TARNWICK_BINARY_DIR "/app/tarnwick";
 
-struct Run {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the program with its output and error in files, so both can be read.
-Run runTarnwick(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {}) {
-    TempDir dir;
-    std::string command;
-    auto quote = [](const std::string& s) { return "'" + s + "'"; };
-    for (const auto& p : prefix)
-        command += quote(p) + " ";
-    command += quote(kTarnwick);
-    for (const auto& a : args)
-        command += " " + quote(a);
-    command += " >" + quote(dir.str() + "/out") + " 2>" + quote(dir.str() + "/err");
-    Run run;
-    const auto status = program::run("/bin/sh", {"-c", command});
-    run.status = status.value_or(-1);
-    auto slurp = [](const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    run.out = slurp(dir.str() + "/out");
-    run.err = slurp(dir.str() + "/err");
-    return run;
+// Runs the program, through `prefix` when given, with its output and error apart.
+Finished runTarnwick(const std::vector<std::string>& args,
+                     const std::vector<std::string>& prefix = {}) {
+    std::vector<std::string> argv = prefix;
+    argv.push_back(kTarnwick);
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testing::runToEnd(argv);
 }
 
-int freePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
+// A python3 server on a free loopback port, working in `directory`, in a session of its own.
+Listener startServer(const std::string& directory, const std::vector<std::string>& prefix = {}) {
+    return Listener({testing::freePort()},
+                    {.directory = directory, .prefix = prefix, .newSession = true});
 }
-
-bool waitUntilListening(int port) {
-    for (int i = 0; i < 200; ++i) {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool up = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        close(fd);
-        if (up) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
-}
-
-// A python3 http.server on a free loopback port, working in `directory`.
-struct PythonServer {
-    PythonServer(const std::string& directory, const std::vector<std::string>& prefix = {})
-        : port(freePort()),
-          child(prefix.empty() ? python() : prefix[0], arguments(prefix, port), directory) {
-        listening = waitUntilListening(port);
-    }
-    // Debian's own python3: one in a folder of root's would not run as another user.
-    static std::string python() {
-        return access("/usr/bin/python3", X_OK) == 0
-                   ? "/usr/bin/python3"
-                   : program::findOnPath("python3").value_or("python3");
-    }
-    static std::vector<std::string> arguments(const std::vector<std::string>& prefix, int port) {
-        std::vector<std::string> args(prefix.empty() ? prefix.begin() : prefix.begin() + 1,
-                                      prefix.end());
-        if (!prefix.empty()) args.push_back(python());
-        for (const char* a : {"-m", "http.server", "--bind", "127.0.0.1"})
-            args.emplace_back(a);
-        args.push_back(std::to_string(port));
-        return args;
-    }
-    int port;
-    Child child;
-    bool listening = false;
-};
 
 nlohmann::json rowFor(const nlohmann::json& rows, int pid, int port) {
     for (const auto& row : rows)
@@ -126,17 +55,17 @@ TEST(ListCommand, FindsARealServerWithItsProjectAndFigures) {
     TempDir project;
     project.write("package.json", R"({"name": "@acme/storefront", "version": "1.0.0"})");
     project.write("Cargo.toml", "name = \"ignored\"\n");
-    PythonServer server(project.str());
-    ASSERT_TRUE(server.listening);
+    auto server = startServer(project.str());
+    ASSERT_TRUE(server.ready());
 
     for (const bool lsof : {false, true}) {
         std::vector<std::string> args{"list", "--json", "--interval", "0.3"};
         if (lsof) args.push_back("--lsof");
         const auto run = runTarnwick(args);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.exitCode(), 0) << run.err;
         EXPECT_EQ(run.err, "");
         const auto rows = nlohmann::json::parse(run.out);
-        const auto row = rowFor(rows, server.child.pid(), server.port);
+        const auto row = rowFor(rows, server.pid(), server.ports()[0]);
         ASSERT_FALSE(row.is_null()) << (lsof ? "lsof: " : "native: ") << run.out;
         EXPECT_EQ(row["command"], "python3");
         EXPECT_EQ(row["cwd"], project.str());
@@ -148,7 +77,7 @@ TEST(ListCommand, FindsARealServerWithItsProjectAndFigures) {
 
         // Figures agree with the kernel's own.
         const long page = sysconf(_SC_PAGESIZE);
-        std::ifstream statm("/proc/" + std::to_string(server.child.pid()) + "/statm");
+        std::ifstream statm("/proc/" + std::to_string(server.pid()) + "/statm");
         uint64_t size = 0, resident = 0;
         statm >> size >> resident;
         const double memory = row["memoryBytes"].get<double>();
@@ -166,8 +95,8 @@ TEST(ListCommand, FindsARealServerWithItsProjectAndFigures) {
                 procStat >> bootTime;
                 break;
             }
-        const auto started = static_cast<time_t>(bootTime + procField(server.child.pid(), 22) /
-                                                                sysconf(_SC_CLK_TCK));
+        const auto started =
+            static_cast<time_t>(bootTime + procField(server.pid(), 22) / sysconf(_SC_CLK_TCK));
         std::tm utc{};
         gmtime_r(&started, &utc);
         char expected[32];
@@ -179,12 +108,12 @@ TEST(ListCommand, FindsARealServerWithItsProjectAndFigures) {
 TEST(ListCommand, TableShowsTheRowsAndNoArgumentsMeansList) {
     TempDir project;
     project.write("go.mod", "module example.com/acme/billing\n");
-    PythonServer server(project.str());
-    ASSERT_TRUE(server.listening);
+    auto server = startServer(project.str());
+    ASSERT_TRUE(server.ready());
     for (const auto& args :
          {std::vector<std::string>{"list", "--interval", "0"}, std::vector<std::string>{}}) {
         const auto run = runTarnwick(args);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.exitCode(), 0) << run.err;
         std::istringstream header(run.out.substr(0, run.out.find('\n')));
         const std::vector<std::string> columns{std::istream_iterator<std::string>(header), {}};
         EXPECT_EQ(columns, (std::vector<std::string>{"PORT", "PID", "NAME", "CPU", "MEM", "UPTIME",
@@ -193,8 +122,7 @@ TEST(ListCommand, TableShowsTheRowsAndNoArgumentsMeansList) {
         std::string line;
         bool found = false;
         for (std::istringstream lines(run.out); std::getline(lines, line);)
-            if (line.find(" " + std::to_string(server.child.pid()) + "  billing ") !=
-                    std::string::npos &&
+            if (line.find(" " + std::to_string(server.pid()) + "  billing ") != std::string::npos &&
                 line.find(project.str()) != std::string::npos)
                 found = true;
         EXPECT_TRUE(found) << run.out;
@@ -211,18 +139,18 @@ TEST(ListCommand, BadUsageGivesAClearMessageAndStatusTwo) {
     };
     for (const auto& [args, message] : cases) {
         const auto run = runTarnwick(args);
-        EXPECT_EQ(run.status, 2) << args.back();
+        EXPECT_EQ(run.exitCode(), 2) << args.back();
         EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
     for (const auto& args :
          {std::vector<std::string>{"--help"}, std::vector<std::string>{"list", "--help"}}) {
         const auto run = runTarnwick(args);
-        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.exitCode(), 0);
         EXPECT_NE(run.out.find("Usage: tarnwick"), std::string::npos);
     }
     const auto version = runTarnwick({"--version"});
-    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.exitCode(), 0);
     EXPECT_EQ(version.out.rfind("tarnwick ", 0), 0u);
 }
 
@@ -231,13 +159,13 @@ TEST(ListCommand, JsonStaysValidUtf8WhateverBytesAPathHolds) {
     const std::string project = parent.str() + "/caf\xff\xfe\ndir";
     ASSERT_EQ(mkdir(project.c_str(), 0755), 0);
     std::ofstream(project + "/package.json") << R"({"name": "odd"})";
-    PythonServer server(project);
-    ASSERT_TRUE(server.listening);
+    auto server = startServer(project);
+    ASSERT_TRUE(server.ready());
     const auto run = runTarnwick({"list", "--json", "--interval", "0"});
-    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.exitCode(), 0);
     nlohmann::json rows;
     ASSERT_NO_THROW(rows = nlohmann::json::parse(run.out)) << "output must be valid JSON and UTF-8";
-    const auto row = rowFor(rows, server.child.pid(), server.port);
+    const auto row = rowFor(rows, server.pid(), server.ports()[0]);
     ASSERT_FALSE(row.is_null());
     EXPECT_EQ(row["cwd"], parent.str() + "/caf\uFFFD\uFFFD\ndir");
     EXPECT_EQ(row["displayName"], "odd") << "the marker file is read from the folder's own bytes";
@@ -252,17 +180,17 @@ TEST(ListCommand, AnUnprivilegedUserSeesOnlyTheirOwnProcesses) {
     chmod(project.str().c_str(), 0777);
     const std::vector<std::string> nobody{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
                                           "--clear-groups"};
-    PythonServer theirs(project.str(), nobody);
-    PythonServer mine(project.str());
-    ASSERT_TRUE(theirs.listening && mine.listening);
+    auto theirs = startServer(project.str(), nobody);
+    auto mine = startServer(project.str());
+    ASSERT_TRUE(theirs.ready() && mine.ready());
     for (const bool lsof : {false, true}) {
         std::vector<std::string> args{"list", "--all", "--json", "--interval", "0"};
         if (lsof) args.push_back("--lsof");
         const auto run = runTarnwick(args, nobody);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.exitCode(), 0) << run.err;
         EXPECT_EQ(run.err, "");
         const auto rows = nlohmann::json::parse(run.out);
-        EXPECT_FALSE(rowFor(rows, theirs.child.pid(), theirs.port).is_null()) << run.out;
+        EXPECT_FALSE(rowFor(rows, theirs.pid(), theirs.ports()[0]).is_null()) << run.out;
         for (const auto& row : rows) {
             struct stat st {};
             ASSERT_EQ(stat(("/proc/" + std::to_string(row["pid"].get<int>())).c_str(), &st), 0);

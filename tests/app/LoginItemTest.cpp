@@ -1,6 +1,6 @@
 #include "app/shell/linux/XdgAutostartLoginItem.hpp"
 
-#include "tests/discovery/DiscoveryTestSupport.hpp"
+#include "tests/support/TempDir.hpp"
 
 #include <climits>
 #include <filesystem>

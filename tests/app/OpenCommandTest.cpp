@@ -1,9 +1,11 @@
-#include "tests/discovery/DiscoveryTestSupport.hpp"
-#include "tests/state/RealServers.hpp"
+#include "tests/support/TempDir.hpp"
+#include "tests/support/TestServers.hpp"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace tarnwick {
 namespace {
@@ -39,9 +41,9 @@ TEST(OpenCommand, OpensTheProbedSchemeThroughXdgOpen) {
     std::string expected;
     for (const auto& c : cases) {
         const auto result = runToEnd({TARNWICK_BINARY_DIR "/app/tarnwick", "open", c.arg},
-                                     folder.str() + "/output");
-        EXPECT_EQ(WEXITSTATUS(result.status), 0) << result.output;
-        EXPECT_EQ(result.output, "Opening " + c.url + "\n");
+                                     {.errors = Errors::toOutput});
+        EXPECT_EQ(WEXITSTATUS(result.status), 0) << result.out;
+        EXPECT_EQ(result.out, "Opening " + c.url + "\n");
         expected += c.url + "\n";
         // xdg-open runs detached; wait for the browser script's line.
         for (int i = 0; i < 500; ++i) {
@@ -56,7 +58,6 @@ TEST(OpenCommand, OpensTheProbedSchemeThroughXdgOpen) {
 }
 
 TEST(OpenCommand, NothingFoundAndBadUsage) {
-    TempDir folder;
     const std::string unused = std::to_string(freePort());
     struct Case {
         std::vector<std::string> args;
@@ -73,10 +74,10 @@ TEST(OpenCommand, NothingFoundAndBadUsage) {
     for (const auto& c : cases) {
         std::vector<std::string> argv = {TARNWICK_BINARY_DIR "/app/tarnwick"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        const auto result = runToEnd(argv, folder.str() + "/output");
+        const auto result = runToEnd(argv, {.errors = Errors::toOutput});
         ASSERT_TRUE(WIFEXITED(result.status));
         EXPECT_EQ(WEXITSTATUS(result.status), c.status) << c.args.back();
-        EXPECT_NE(result.output.find(c.says), std::string::npos) << result.output;
+        EXPECT_NE(result.out.find(c.says), std::string::npos) << result.out;
     }
 }
 

@@ -1,7 +1,8 @@
 #include "discovery/linux/LinuxProcessInfo.hpp"
 
-#include "DiscoveryTestSupport.hpp"
 #include "discovery/ProgramRunner.hpp"
+#include "tests/support/TempDir.hpp"
+#include "tests/support/TestProcess.hpp"
 
 #include <condition_variable>
 #include <ctime>
@@ -13,8 +14,8 @@
 #include <thread>
 
 using namespace tarnwick;
-using tarnwick::testing::Child;
 using tarnwick::testing::TempDir;
+using tarnwick::testing::TestProcess;
 
 namespace {
 
@@ -139,7 +140,8 @@ TEST(LinuxProcessInfo, ReadsRealChild) {
     const auto folder = dir.path() / "work dir";
     std::filesystem::create_directory(folder);
     const time_t before = time(nullptr);
-    Child child("/bin/sleep", {"30"}, folder.string()); // its own session: no terminal
+    // Its own session: no terminal.
+    TestProcess child({"/bin/sleep", "30"}, {.directory = folder.string(), .newSession = true});
     const time_t after = time(nullptr);
     ASSERT_GT(child.pid(), 0);
     const LinuxProcessInfo info;
@@ -192,7 +194,7 @@ TEST(LinuxProcessInfo, DeletedExecutableKeepsItsPath) {
     const auto copy = dir.path() / "my sleep";
     std::filesystem::copy_file("/bin/sleep", copy);
     std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
-    Child child(copy.string(), {"30"});
+    TestProcess child({copy.string(), "30"}, {.newSession = true});
     ASSERT_GT(child.pid(), 0);
     std::filesystem::remove(copy);
     EXPECT_EQ(LinuxProcessInfo().executablePath(child.pid()), copy.string());

@@ -1,6 +1,7 @@
 #include "discovery/LsofSocketSource.hpp"
 
-#include "DiscoveryTestSupport.hpp"
+#include "tests/support/TempDir.hpp"
+#include "tests/support/TestProcess.hpp"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -9,8 +10,8 @@
 #include <sys/stat.h>
 
 using namespace tarnwick;
-using tarnwick::testing::Child;
 using tarnwick::testing::TempDir;
+using tarnwick::testing::TestProcess;
 
 namespace {
 
@@ -176,7 +177,7 @@ TEST(LsofSocketSource, FindsWorkingDirectoryOfRealChild) {
     TempDir dir;
     const auto folder = dir.path() / "app dir (x)";
     std::filesystem::create_directory(folder);
-    Child child("/bin/sleep", {"30"}, folder.string());
+    TestProcess child({"/bin/sleep", "30"}, {.directory = folder.string(), .newSession = true});
     ASSERT_GT(child.pid(), 0);
     EXPECT_EQ(lsofWorkingDirectory(child.pid()), folder.string());
     const pid_t pid = child.pid();

@@ -1,7 +1,8 @@
 #include "discovery/ProjectName.hpp"
 
-#include "DiscoveryTestSupport.hpp"
+#include "tests/support/TempDir.hpp"
 
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>

@@ -1,8 +1,8 @@
 #include "state/Preferences.hpp"
 #include "state/TarnwickViewModel.hpp"
 
-#include "tests/state/RealServers.hpp"
 #include "tests/state/StateTestSupport.hpp"
+#include "tests/support/TestServers.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -177,7 +177,7 @@ TEST_F(PreferencesTest, AWriteStoppedAtAnyMomentNeverLeavesATruncatedFile) {
     store(nlohmann::json{{"filler", filler}}.dump());
     std::mt19937 random(12345);
     for (int round = 0; round < 25; ++round) {
-        Process writer(
+        TestProcess writer(
             {TARNWICK_BINARY_DIR "/tests/support/tarnwick_test_prefs_writer", file().string()});
         ASSERT_GT(writer.pid(), 0);
         std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 20000));

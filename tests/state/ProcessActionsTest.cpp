@@ -5,8 +5,8 @@
 #include "probe/LocalServerProbe.hpp"
 #include "state/linux/PidfdSignaller.hpp"
 #include "state/linux/XdgUrlOpener.hpp"
-#include "tests/state/RealServers.hpp"
 #include "tests/state/StateTestSupport.hpp"
+#include "tests/support/TestServers.hpp"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ TEST(ProcessActions, KillSignalsTheRowsProcessDropsTheRowAndRescans) {
     };
     for (const Case c : {Case{false, false, SIGTERM}, Case{true, false, SIGKILL},
                          Case{false, true, std::nullopt}}) {
-        Listener listener({freePort()}, c.ignoresTerm);
+        Listener listener({freePort()}, {.ignoreTerm = c.ignoresTerm});
         ASSERT_TRUE(listener.ready());
         RealMachine real;
         ASSERT_TRUE(scanOnce(*real.model));
@@ -92,7 +92,7 @@ TEST(ProcessActions, SignalsReachOnlyTheProcessTheRowShows) {
     const SystemTime started{std::chrono::seconds(info.counters(listener.pid()).startSeconds)};
 
     // A gone process, and a start time that does not match, are left alone.
-    Process ended({"/bin/true"});
+    TestProcess ended({"/bin/true"});
     ASSERT_TRUE(ended.wait(5));
     EXPECT_FALSE(signaller.signal(ended.pid(), SystemTime{}, SIGTERM));
     EXPECT_FALSE(signaller.signal(listener.pid(), started - std::chrono::seconds(5), SIGTERM));

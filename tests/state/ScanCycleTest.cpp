@@ -2,8 +2,8 @@
 
 #include "discovery/linux/LinuxProcessInfo.hpp"
 #include "discovery/linux/NativeSocketSource.hpp"
-#include "tests/state/RealServers.hpp"
 #include "tests/state/StateTestSupport.hpp"
+#include "tests/support/TestServers.hpp"
 
 #include <QPointer>
 

@@ -4,8 +4,8 @@
 // the state tests.
 
 #include "state/TarnwickViewModel.hpp"
-#include "tests/discovery/DiscoveryTestSupport.hpp"
 #include "tests/support/FakeProcessTable.hpp"
+#include "tests/support/TempDir.hpp"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
