@@ -1,194 +1,34 @@
 #include "probe/LocalServerProbe.hpp"
 
+#include "tests/support/TempDir.hpp"
+#include "tests/support/TestServers.hpp"
+
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace probe = tarnwick::LocalServerProbe;
 using probe::FileDescriptor;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
+using namespace tarnwick::testing;
 
 namespace {
 
 // Generous enough for a loaded CI machine running the suite in parallel under sanitizers.
 constexpr double slackSeconds = 5.0;
-
-// A program started with its standard streams on the null device, killed when the guard goes.
-class ChildProcess {
-public:
-    explicit ChildProcess(const std::vector<std::string>& arguments) {
-        std::vector<char*> argv;
-        for (const auto& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~ChildProcess() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    bool isRunning() {
-        if (pid_ <= 0) return false;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == 0) return true;
-        pid_ = -1;
-        return false;
-    }
-
-    // The exit status, or -1 when it did not start or exit normally.
-    int wait() {
-        if (pid_ <= 0) return -1;
-        int status = 0;
-        const pid_t reaped = waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return reaped > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
-
-int run(const std::vector<std::string>& arguments) {
-    return ChildProcess(arguments).wait();
-}
-
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tarnwick-probe-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-sockaddr_storage loopback(int family, uint16_t port, socklen_t& length) {
-    sockaddr_storage address{};
-    if (family == AF_INET) {
-        auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
-        v4->sin_family = AF_INET;
-        v4->sin_port = htons(port);
-        v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        length = sizeof(sockaddr_in);
-    } else {
-        auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
-        v6->sin6_family = AF_INET6;
-        v6->sin6_port = htons(port);
-        v6->sin6_addr = in6addr_loopback;
-        length = sizeof(sockaddr_in6);
-    }
-    return address;
-}
-
-FileDescriptor boundSocket(int family, uint16_t port) {
-    FileDescriptor socket(::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (socket.get() < 0) return socket;
-    if (family == AF_INET6) {
-        const int on = 1;
-        setsockopt(socket.get(), IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
-    }
-    socklen_t length = 0;
-    const auto address = loopback(family, port, length);
-    if (bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0)
-        socket.reset();
-    return socket;
-}
-
-bool hasIpv6Loopback() {
-    return boundSocket(AF_INET6, 0).get() >= 0;
-}
-
-uint16_t boundPort(const FileDescriptor& socket) {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-}
-
-// Sockets bound to one port number on 127.0.0.1 and (where there is IPv6) on ::1, so that
-// nothing else in a parallel run can answer the probe on the other address.
-struct LoopbackPair {
-    FileDescriptor v4;
-    FileDescriptor v6;
-    uint16_t port = 0;
-};
-
-LoopbackPair bindLoopbackPair() {
-    const bool isDualStack = hasIpv6Loopback();
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        LoopbackPair pair;
-        pair.v4 = boundSocket(AF_INET, 0);
-        if (pair.v4.get() < 0) continue;
-        pair.port = boundPort(pair.v4);
-        if (!isDualStack) return pair;
-        pair.v6 = boundSocket(AF_INET6, pair.port);
-        if (pair.v6.get() >= 0) return pair;
-    }
-    return {};
-}
-
-// A port free on both loopback addresses at the moment of asking.
-uint16_t freePort() {
-    return bindLoopbackPair().port;
-}
-
-bool acceptsConnections(int family, uint16_t port) {
-    FileDescriptor socket(::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    socklen_t length = 0;
-    const auto address = loopback(family, port, length);
-    return connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), length) == 0;
-}
-
-bool waitUntilAccepting(ChildProcess& server, int family, uint16_t port) {
-    const auto giveUp = Clock::now() + std::chrono::seconds(15);
-    while (Clock::now() < giveUp) {
-        if (!server.isRunning()) return false;
-        if (acceptsConnections(family, port)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
 
 // Listens on both loopback addresses, accepts every connection and never says a word.
 class SilentServer {
@@ -241,25 +81,22 @@ class Certificates {
 public:
     Certificates() {
         const auto& dir = folder_.path();
-        ok_ = run({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                   "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key(), "-out",
-                   certificate(Certificate::selfSigned), "-days", "2", "-subj", "/CN=localhost"}) ==
-              0;
+        ok_ = makeSelfSignedCertificate(key(), certificate(Certificate::selfSigned));
         // `req` cannot set past dates; a throw-away self-signing authority can.
-        std::ofstream(dir / "ca.cnf")
-            << "[ca]\ndefault_ca = probe\n[probe]\ndatabase = " << (dir / "index.txt").string()
-            << "\nnew_certs_dir = " << dir.string() << "\nserial = " << (dir / "serial").string()
-            << "\ndefault_md = sha256\npolicy = anything\n"
-               "[anything]\ncommonName = supplied\n";
-        std::ofstream(dir / "index.txt");
-        std::ofstream(dir / "serial") << "01\n";
+        folder_.write("ca.cnf", "[ca]\ndefault_ca = probe\n[probe]\ndatabase = " +
+                                    (dir / "index.txt").string() + "\nnew_certs_dir = " +
+                                    dir.string() + "\nserial = " + (dir / "serial").string() +
+                                    "\ndefault_md = sha256\npolicy = anything\n"
+                                    "[anything]\ncommonName = supplied\n");
+        folder_.write("index.txt", "");
+        folder_.write("serial", "01\n");
         ok_ = ok_ &&
-              run({"/usr/bin/openssl", "req", "-new", "-key", key(), "-out",
-                   (dir / "request.csr").string(), "-subj", "/CN=localhost"}) == 0 &&
-              run({"/usr/bin/openssl", "ca", "-batch", "-selfsign", "-notext", "-config",
-                   (dir / "ca.cnf").string(), "-keyfile", key(), "-in",
-                   (dir / "request.csr").string(), "-out", certificate(Certificate::expired),
-                   "-startdate", "20200101000000Z", "-enddate", "20200102000000Z"}) == 0;
+              succeeds({"/usr/bin/openssl", "req", "-new", "-key", key(), "-out",
+                        (dir / "request.csr").string(), "-subj", "/CN=localhost"}) &&
+              succeeds({"/usr/bin/openssl", "ca", "-batch", "-selfsign", "-notext", "-config",
+                        (dir / "ca.cnf").string(), "-keyfile", key(), "-in",
+                        (dir / "request.csr").string(), "-out", certificate(Certificate::expired),
+                        "-startdate", "20200101000000Z", "-enddate", "20200102000000Z"});
     }
     bool ok() const { return ok_; }
     std::string key() const { return (folder_.path() / "key.pem").string(); }
@@ -269,7 +106,11 @@ public:
     }
 
 private:
-    TemporaryFolder folder_;
+    static bool succeeds(const std::vector<std::string>& argv) {
+        return runToEnd(argv).exitCode() == 0;
+    }
+
+    TempDir folder_;
     bool ok_ = false;
 };
 
@@ -278,49 +119,26 @@ const Certificates& certificates() {
     return made;
 }
 
-// `openssl s_server` with a self-signed certificate on one loopback address.
-class TlsServer {
-public:
-    TlsServer(int family, Certificate kind, const std::vector<std::string>& options = {})
-        : family_(family), port_(freePort()), process_(arguments(family, kind, options)) {}
-    bool waitUntilReady() { return waitUntilAccepting(process_, family_, port_); }
-    uint16_t port() const { return port_; }
-
-private:
-    std::vector<std::string> arguments(int family, Certificate kind,
-                                       const std::vector<std::string>& options) const {
-        std::vector<std::string> all = {"/usr/bin/openssl",
-                                        "s_server",
-                                        "-quiet",
-                                        "-www",
-                                        "-cert",
-                                        certificates().certificate(kind),
-                                        "-key",
-                                        certificates().key(),
-                                        "-accept",
-                                        (family == AF_INET ? "127.0.0.1:" : "[::1]:") +
-                                            std::to_string(port_)};
-        all.insert(all.end(), options.begin(), options.end());
-        return all;
-    }
-
-    int family_;
-    uint16_t port_;
-    ChildProcess process_;
-};
+// `openssl s_server` with one of those certificates on the loopback address of `family`.
+TlsServer startTlsServer(int family, Certificate kind,
+                         const std::vector<std::string>& options = {}) {
+    return TlsServer(certificates().certificate(kind), certificates().key(),
+                     {.family = family, .arguments = options});
+}
 
 // Python's plain HTTP server on 127.0.0.1.
 class HttpServer {
 public:
     HttpServer()
-        : port_(freePort()), process_({"/usr/bin/python3", "-m", "http.server", "--bind",
-                                       "127.0.0.1", std::to_string(port_)}) {}
-    bool waitUntilReady() { return waitUntilAccepting(process_, AF_INET, port_); }
+        : port_(freePort()),
+          process_({kPython, "-m", "http.server", "--bind", "127.0.0.1", std::to_string(port_)},
+                   {.errors = Errors::quiet}) {}
+    bool ready() { return waitAccepting(process_, {port_}); }
     uint16_t port() const { return port_; }
 
 private:
     uint16_t port_;
-    ChildProcess process_;
+    TestProcess process_;
 };
 
 struct Timed {
@@ -362,8 +180,8 @@ TEST_P(TlsServerTest, AnswersHttps) {
     const auto& c = GetParam();
     if (c.family == AF_INET6 && !hasIpv6Loopback()) GTEST_SKIP() << "no IPv6 loopback";
     ASSERT_TRUE(certificates().ok());
-    TlsServer server(c.family, c.certificate, c.serverOptions);
-    ASSERT_TRUE(server.waitUntilReady());
+    auto server = startTlsServer(c.family, c.certificate, c.serverOptions);
+    ASSERT_TRUE(server.ready());
     EXPECT_EQ(probe::scheme(server.port(), 5.0), "https");
 }
 
@@ -384,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LocalServerProbeTest, PlainHttpServerAnswersHttpWithoutWaitingForTheTimeOut) {
     HttpServer server;
-    ASSERT_TRUE(server.waitUntilReady());
+    ASSERT_TRUE(server.ready());
     const double timeout = 10.0;
     const auto result = timedScheme(server.port(), timeout);
     EXPECT_EQ(result.answer, "http");
@@ -432,10 +250,10 @@ TEST(LocalServerProbeTest, TimeOutThatIsNoDurationEndsTheProbe) {
 
 TEST(LocalServerProbeTest, HundredProbesLeaveNoDescriptorOpen) {
     ASSERT_TRUE(certificates().ok());
-    TlsServer tls(AF_INET, Certificate::selfSigned);
+    auto tls = startTlsServer(AF_INET, Certificate::selfSigned);
     HttpServer http;
-    ASSERT_TRUE(tls.waitUntilReady());
-    ASSERT_TRUE(http.waitUntilReady());
+    ASSERT_TRUE(tls.ready());
+    ASSERT_TRUE(http.ready());
     const std::vector<std::pair<uint16_t, std::string>> targets = {
         {tls.port(), "https"}, {http.port(), "http"}, {freePort(), "http"}};
 
@@ -473,8 +291,8 @@ struct Deliveries {
 
 TEST(LocalServerProbeTest, StartProbeDeliversExactlyOnce) {
     ASSERT_TRUE(certificates().ok());
-    TlsServer tls(AF_INET, Certificate::selfSigned);
-    ASSERT_TRUE(tls.waitUntilReady());
+    auto tls = startTlsServer(AF_INET, Certificate::selfSigned);
+    ASSERT_TRUE(tls.ready());
     SilentServer silent;
     struct Case {
         std::string name;
@@ -503,7 +321,7 @@ TEST(LocalServerProbeTest, FinishProbeDeliversTheFirstAnswerAndCancelsTheConnect
     probe::ProbeState state;
     const auto context = probe::makeAcceptAnyCertificateContext();
     socklen_t length = 0;
-    const auto address = loopback(AF_INET, server.port(), length);
+    const auto address = loopbackAddress(AF_INET, server.port(), length);
     state.connections.emplace_back(context.get(), address, length);
     ASSERT_EQ(state.connections[0].progress(), probe::TlsConnection::Progress::inProgress);
 
