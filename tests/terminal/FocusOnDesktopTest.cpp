@@ -18,14 +18,16 @@ namespace tarnwick {
 namespace {
 
 using testing::childrenOf;
+using testing::desktopProgram;
 using testing::eventually;
 using testing::readFile;
-using testing::Spawned;
+using testing::TempDir;
+using testing::TestProcess;
 using testing::writeFile;
 using testing::XSession;
 
-const std::string kPython = "/usr/bin/python3";
-const std::vector<std::string> kServerArguments = {"-m", "http.server", "0", "--bind", "127.0.0.1"};
+const std::vector<std::string> kServer = {"/usr/bin/python3", "-m",       "http.server", "0",
+                                          "--bind",           "127.0.0.1"};
 
 std::string xterm() {
     return program::findOnPath("xterm").value_or("/usr/bin/xterm");
@@ -39,22 +41,6 @@ std::string ownTerminal(int32_t pid) {
     const std::string path = target.string();
     return path.starts_with("/dev/") ? path.substr(5) : path;
 }
-
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        char pattern[] = "/tmp/tarnwick-terminal-XXXXXX";
-        if (mkdtemp(pattern)) path_ = std::filesystem::canonical(pattern).string();
-    }
-    ~TemporaryFolder() {
-        std::error_code error;
-        if (!path_.empty()) std::filesystem::remove_all(path_, error);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 bool windowShown(const std::string& display, int32_t pid) {
     X11WindowActivator windows(display);
@@ -73,9 +59,9 @@ protected:
     void TearDown() override { session_.reset(); }
 
     // An xterm that runs a program and has shown its window.
-    std::unique_ptr<Spawned> startXterm(std::vector<std::string> command) {
-        command.insert(command.begin(), "-e");
-        auto terminal = std::make_unique<Spawned>(xterm(), command);
+    std::unique_ptr<TestProcess> startXterm(std::vector<std::string> command) {
+        command.insert(command.begin(), {xterm(), "-e"});
+        auto terminal = std::make_unique<TestProcess>(command, desktopProgram());
         EXPECT_TRUE(eventually([&] { return windowShown(session_->display(), terminal->pid()); }));
         return terminal;
     }
@@ -85,11 +71,7 @@ protected:
 
 TEST_F(RealTerminals, FocusingAServerInAnXtermActivatesThatXterm) {
     // The server is the xterm's program, on the xterm's pty.
-    auto serverTerminal = startXterm([] {
-        std::vector<std::string> command{kPython};
-        command.insert(command.end(), kServerArguments.begin(), kServerArguments.end());
-        return command;
-    }());
+    auto serverTerminal = startXterm(kServer);
     int32_t server = 0;
     ASSERT_TRUE(eventually([&] {
         const auto children = childrenOf(serverTerminal->pid());
@@ -138,9 +120,8 @@ private:
 TEST_F(RealTerminals, FocusingAServerInATmuxPaneSelectsThePaneAndItsXterm) {
     if (!program::findOnPath("tmux")) GTEST_SKIP() << "tmux is not installed";
     TmuxServer tmux;
-    std::vector<std::string> start{"new-session", "-d", "-s", "work", "-x",
-                                   "80",          "-y", "24", kPython};
-    start.insert(start.end(), kServerArguments.begin(), kServerArguments.end());
+    std::vector<std::string> start{"new-session", "-d", "-s", "work", "-x", "80", "-y", "24"};
+    start.insert(start.end(), kServer.begin(), kServer.end());
     ASSERT_TRUE(tmux.run(start));
     const std::string serverPane = tmux.query("work", "#{pane_id}");
     const int32_t server = std::stoi(tmux.query(serverPane, "#{pane_pid}"));
@@ -172,7 +153,7 @@ TEST_F(RealTerminals, FocusingAServerInATmuxPaneSelectsThePaneAndItsXterm) {
 class RecordingTerminal {
 public:
     RecordingTerminal() {
-        const std::string& base = folder_.path();
+        const std::string base = folder_.str();
         program_ = base + "/record-terminal";
         const std::string script = "#!/bin/sh\n"
                                    "printf '%s\\n' \"$#\" \"$@\" > " +
@@ -184,31 +165,31 @@ public:
 
     // The directory of the next start (and its arguments), once it has happened.
     std::optional<std::pair<std::string, std::string>> take() {
-        const std::string cwd = folder_.path() + "/cwd";
+        const std::string cwd = folder_.str() + "/cwd";
         if (!eventually([&] { return std::filesystem::exists(cwd); })) return std::nullopt;
         std::string directory = readFile(cwd).value_or("");
         if (!directory.empty() && directory.back() == '\n') directory.pop_back();
-        std::string arguments = readFile(folder_.path() + "/arguments").value_or("");
+        std::string arguments = readFile(folder_.str() + "/arguments").value_or("");
         std::filesystem::remove(cwd);
         return std::pair{directory, arguments};
     }
 
 private:
-    TemporaryFolder folder_;
+    TempDir folder_;
     std::string program_;
 };
 
 // Needs no display: a server without a terminal opens a new terminal in its directory.
 TEST(NewTerminalWindow, AServerWithoutATerminalOpensTerminalInItsExactDirectory) {
-    TemporaryFolder projects;
+    TempDir projects;
     RecordingTerminal recorder;
-    ASSERT_FALSE(projects.path().empty());
+    ASSERT_FALSE(projects.str().empty());
     const std::vector<std::string> names = {"with space",    "it's",        "say \"hi\"",
                                             "back\\slash",   "$HOME",       "`touch pwned`",
                                             "a;touch pwned", "line\nbreak", "'\"\\$`; \n"};
     LinuxProcessInfo info;
     X11WindowActivator noDisplay(std::nullopt);
-    TmuxCommandControl tmux({projects.path() + "/no-tmux-server"});
+    TmuxCommandControl tmux({projects.str() + "/no-tmux-server"});
     TerminalBackend backend{
         .processes = info,
         .windows = noDisplay,
@@ -228,9 +209,9 @@ TEST(NewTerminalWindow, AServerWithoutATerminalOpensTerminalInItsExactDirectory)
     };
     for (const auto& name : names) {
         SCOPED_TRACE(name);
-        const std::string directory = projects.path() + "/" + name;
+        const std::string directory = projects.str() + "/" + name;
         ASSERT_TRUE(std::filesystem::create_directory(directory));
-        Spawned server(kPython, kServerArguments, directory);
+        TestProcess server(kServer, desktopProgram(directory));
         ASSERT_GT(server.pid(), 0);
         ASSERT_TRUE(eventually([&] { return info.workingDirectory(server.pid()) == directory; }));
 
@@ -244,9 +225,9 @@ TEST(NewTerminalWindow, AServerWithoutATerminalOpensTerminalInItsExactDirectory)
         EXPECT_EQ(started->second, "0\n"); // no arguments
     }
     // Nothing the names spell ran anywhere.
-    EXPECT_FALSE(std::filesystem::exists(projects.path() + "/pwned"));
+    EXPECT_FALSE(std::filesystem::exists(projects.str() + "/pwned"));
     for (const auto& name : names)
-        EXPECT_FALSE(std::filesystem::exists(projects.path() + "/" + name + "/pwned")) << name;
+        EXPECT_FALSE(std::filesystem::exists(projects.str() + "/" + name + "/pwned")) << name;
 }
 
 } // namespace
