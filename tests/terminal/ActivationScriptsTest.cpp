@@ -1,6 +1,7 @@
 #include "terminal/ActivationScripts.hpp"
 
 #include "discovery/ProgramRunner.hpp"
+#include "tests/support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -140,13 +141,9 @@ TEST(ActivationScripts, QuotesTheDirectoryOfANewWindow) {
 // The command the new window runs, given to a real shell: it changes to exactly the
 // directory and runs nothing else.
 TEST(ActivationScripts, TheShellChangesToExactlyTheDirectory) {
-    char pattern[] = "/tmp/tarnwick-quoting-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string base = std::filesystem::canonical(pattern).string();
-    struct Cleanup {
-        std::string path;
-        ~Cleanup() { std::filesystem::remove_all(path); }
-    } cleanup{base};
+    const testing::TempDir folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string base = folder.str();
 
     for (const auto& c : kQuotingCases) {
         SCOPED_TRACE(c.label);
