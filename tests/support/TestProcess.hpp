@@ -221,8 +221,9 @@ private:
         }
     }
 
+    // Whether it has ended (or never started), reaping it when it has.
     bool reap(int flags) {
-        if (status_) return true;
+        if (status_ || pid_ <= 0) return true;
         int status = 0;
         const pid_t reaped = ::waitpid(pid_, &status, flags);
         if (reaped == pid_) status_ = status;
