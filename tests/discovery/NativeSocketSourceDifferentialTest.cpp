@@ -1,6 +1,6 @@
 #include "discovery/linux/NativeSocketSource.hpp"
 #include "tests/discovery/MachineWideComparison.hpp"
-#include "tests/support/ChildProcess.hpp"
+#include "tests/support/TestListener.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace tarnwick {
 namespace {
 
-using testing::ChildProcess;
+using testing::TestProcess;
 using Record = std::tuple<int32_t, std::string, int64_t>; // pid, command, port
 
 std::vector<Record> records(const std::vector<ListeningPort>& ports) {
@@ -39,10 +39,11 @@ std::vector<ListeningPort> ofPids(const std::vector<ListeningPort>& ports,
 // rename and exit, one step at a time; after each step, once every churn process has
 // settled, a long-lived source must give exactly what a new one gives.
 TEST(NativeSocketSourceDifferential, IncrementalScanEqualsFreshScanUnderChurn) {
-    std::vector<std::unique_ptr<ChildProcess>> agents;
+    std::vector<std::unique_ptr<TestProcess>> agents;
     for (unsigned seed : {7U, 1234U, 99991U})
-        agents.push_back(std::make_unique<ChildProcess>(
-            testing::listenerPath(), std::vector<std::string>{"--churn", std::to_string(seed)}));
+        agents.push_back(std::make_unique<TestProcess>(
+            std::vector<std::string>{testing::listenerPath(), "--churn", std::to_string(seed)},
+            testing::piped()));
 
     NativeSocketSource incremental;
     incremental.scan();

@@ -4,7 +4,7 @@
 #include "discovery/linux/ProcNetTcp.hpp"
 #include "discovery/linux/SockDiag.hpp"
 #include "tests/discovery/MachineWideComparison.hpp"
-#include "tests/support/ChildProcess.hpp"
+#include "tests/support/TestListener.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,9 @@
 namespace tarnwick {
 namespace {
 
-using testing::ChildProcess;
-using testing::Listener;
 using testing::startListener;
+using testing::TestListener;
+using testing::TestProcess;
 
 using PidPort = std::pair<int32_t, int64_t>;
 
@@ -64,7 +64,7 @@ std::vector<ListeningPort> recordsOf(const std::vector<ListeningPort>& all, int3
 }
 
 TEST(NativeSocketSource, FindsEveryWorkerOfAPreforkingListenerWithItsPortsInOrder) {
-    Listener listener = startListener({"--workers", "3", "0", "0"});
+    TestListener listener = startListener({"--workers", "3", "0", "0"});
     ASSERT_EQ(listener.ports.size(), 2U);
     ASSERT_EQ(listener.pids.size(), 4U);
 
@@ -82,8 +82,8 @@ TEST(NativeSocketSource, FindsEveryWorkerOfAPreforkingListenerWithItsPortsInOrde
 }
 
 TEST(NativeSocketSource, FindsPythonHttpServer) {
-    ChildProcess python("/usr/bin/python3",
-                        {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1"});
+    TestProcess python({"/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1"},
+                       testing::piped());
     auto line = python.readLine();
     ASSERT_TRUE(line.has_value());
     // "Serving HTTP on 127.0.0.1 port 40123 (http://127.0.0.1:40123/) ..."
@@ -140,7 +140,7 @@ TEST(NativeSocketSource, KeepsCommandNamesBeyondTheKernelsFifteenBytes) {
         std::vector<std::string> arguments;
         if (c.kernelName) arguments = {"--name", *c.kernelName};
         arguments.push_back("0");
-        Listener listener = startListener(arguments, link.string(), c.argv0);
+        TestListener listener = startListener(arguments, link.string(), c.argv0);
         ASSERT_EQ(listener.ports.size(), 1U) << c.label;
         auto found = recordsOf(NativeSocketSource().scan(), listener.pids[0]);
         EXPECT_EQ(found,
@@ -176,8 +176,8 @@ std::string describePidPort(const PidPort& p) {
 }
 
 TEST(NativeSocketSource, AgreesWithLsof) {
-    Listener a = startListener({"--workers", "2", "0", "0", "0"});
-    Listener b = startListener({"--any", "0"});
+    TestListener a = startListener({"--workers", "2", "0", "0", "0"});
+    TestListener b = startListener({"--any", "0"});
     ASSERT_EQ(a.pids.size(), 3U);
     ASSERT_EQ(b.ports.size(), 1U);
     std::set<int32_t> own(a.pids.begin(), a.pids.end());
@@ -195,7 +195,7 @@ TEST(NativeSocketSource, AgreesWithLsof) {
 }
 
 TEST(NativeSocketSource, NetlinkAndProcNetTcpListTheSameSockets) {
-    Listener listener = startListener({"0", "0"});
+    TestListener listener = startListener({"0", "0"});
     ASSERT_EQ(listener.ports.size(), 2U);
     using Socket = std::pair<int64_t, uint64_t>; // port, inode
     auto sockets = [](const std::optional<std::vector<ListeningSocketEntry>>& table) {
@@ -265,7 +265,8 @@ TEST(NativeSocketSource, SurvivesProcessesExitingMidScan) {
     std::atomic<bool> done{false};
     std::thread churn([&] {
         for (int i = 0; !done; ++i) {
-            Listener listener = startListener({"--exit-after", std::to_string(i % 20), "0", "0"});
+            TestListener listener =
+                startListener({"--exit-after", std::to_string(i % 20), "0", "0"});
             auto ports = listener.ports;
             auto pids = listener.pids;
             listener.process->stop();
@@ -315,7 +316,7 @@ bool exitedOrZombie(int32_t pid) {
 
 TEST(NativeSocketSource, KeepsListenersFilesOpenOnlyWhileTheyListen) {
     NativeSocketSource source;
-    Listener listener = startListener({"--workers", "1", "0"});
+    TestListener listener = startListener({"--workers", "1", "0"});
     ASSERT_EQ(listener.pids.size(), 2U);
     ASSERT_EQ(recordsOf(source.scan(), listener.pids[0]).size(), 1U);
     source.scan();
@@ -365,7 +366,7 @@ int scanAsNobody(int64_t rootPort) {
 
 TEST(NativeSocketSource, AnUnprivilegedScanListsOnlyItsOwnUsersProcesses) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to start a listener of another user";
-    Listener root = startListener({"0"});
+    TestListener root = startListener({"0"});
     ASSERT_EQ(root.ports.size(), 1U);
     // This test runs alone in its process (one test per process), so fork is safe here.
     pid_t child = fork();
