@@ -5,6 +5,7 @@
 //
 //   scan_cycle_bench [--runs N] [--processes N] [--files N] [--idle-seconds S]
 #include "LoadGenerator.hpp"
+#include "Measure.hpp"
 #include "state/SystemDependencies.hpp"
 #include "state/TarnwickViewModel.hpp"
 
@@ -30,49 +31,13 @@ extern char** environ;
 
 namespace {
 
-double cpuSeconds(const rusage& usage) {
-    auto s = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return s(usage.ru_utime) + s(usage.ru_stime);
-}
+using tarnwick::bench::Cost;
+using tarnwick::bench::median;
 
 double selfCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return cpuSeconds(usage);
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-struct Cost {
-    double wallMs = 0;
-    double cpuMs = 0;
-};
-
-// `ss -Htlnp` with its output discarded.
-Cost runSs() {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    char program[] = "/usr/bin/ss", flags[] = "-Htlnp";
-    char* argv[] = {program, flags, nullptr};
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    Cost cost;
-    if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        cost.cpuMs = cpuSeconds(usage) * 1e3;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    cost.wallMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    return cost;
+    return tarnwick::bench::cpuMs(usage) / 1e3;
 }
 
 // One refresh to its end, the event loop turning meanwhile as it does in the application.
@@ -100,24 +65,16 @@ long residentKiB() {
 } // namespace
 
 int main(int argc, char** argv) {
-    int runs = 10, processes = 200, ports = 5, files = 1000;
+    using namespace tarnwick::bench;
+    LoadOptions options = parseLoadOptions(argc, argv);
     double idleSeconds = 30;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--runs")
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (option == "--processes")
-            processes = std::atoi(argv[i + 1]);
-        else if (option == "--files")
-            files = std::atoi(argv[i + 1]);
-        else if (option == "--idle-seconds")
-            idleSeconds = std::atof(argv[i + 1]);
-    }
-    std::printf(
-        "load: %d processes x %d listening ports x %d other open files, median of %d runs\n",
-        processes, ports, files, runs);
+    for (size_t i = 0; i + 1 < options.rest.size(); ++i)
+        if (options.rest[i] == "--idle-seconds")
+            idleSeconds = std::atof(options.rest[i + 1].c_str());
+    const int runs = options.runs;
+    printLoad(options);
     // The load forks: start it before any thread exists.
-    tarnwick::bench::LoadGenerator load(processes, ports, files);
+    LoadGenerator load(options.processes, options.ports, options.files);
     if (!load.ready()) {
         std::fprintf(stderr, "the load could not be started (descriptor limit?)\n");
         return 1;
@@ -138,7 +95,7 @@ int main(int argc, char** argv) {
         const Cost scan = refreshOnce(model);
         walls.push_back(scan.wallMs);
         cpus.push_back(scan.cpuMs);
-        const Cost ss = runSs();
+        const Cost ss = measureProgram({"/usr/bin/ss", "-Htlnp"}, 1).value_or(Cost{});
         ssWalls.push_back(ss.wallMs);
         ssCpus.push_back(ss.cpuMs);
     }
