@@ -1,6 +1,8 @@
+#include "tests/support/RecordingBrowser.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestServers.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -14,16 +16,7 @@ using namespace testing;
 
 TEST(OpenCommand, OpensTheProbedSchemeThroughXdgOpen) {
     TempDir folder;
-    const std::string record = folder.str() + "/opened";
-    const std::string browser =
-        folder.write("browser", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + record + "\"\n");
-    ::chmod(browser.c_str(), 0755);
-    // No desktop: xdg-open hands the address to $BROWSER.
-    setenv("BROWSER", browser.c_str(), 1);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("XDG_CURRENT_DESKTOP");
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    RecordingBrowser browser(folder);
 
     TlsServer tls(folder.str());
     ASSERT_TRUE(tls.ready());
@@ -46,14 +39,9 @@ TEST(OpenCommand, OpensTheProbedSchemeThroughXdgOpen) {
         EXPECT_EQ(result.out, "Opening " + c.url + "\n");
         expected += c.url + "\n";
         // xdg-open runs detached; wait for the browser script's line.
-        for (int i = 0; i < 500; ++i) {
-            std::ifstream in(record);
-            const std::string text((std::istreambuf_iterator<char>(in)), {});
-            if (text.size() >= expected.size()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        std::ifstream in(record);
-        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), expected);
+        const size_t lines =
+            static_cast<size_t>(std::count(expected.begin(), expected.end(), '\n'));
+        EXPECT_EQ(browser.waitFor(lines), expected);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "state/linux/PidfdSignaller.hpp"
 #include "state/linux/XdgUrlOpener.hpp"
 #include "tests/state/StateTestSupport.hpp"
+#include "tests/support/RecordingBrowser.hpp"
 #include "tests/support/TestServers.hpp"
 
 #include <fstream>
@@ -188,19 +189,7 @@ TEST(ProcessActions, OpenInBrowserProbesTheSchemeAndClosesWhenAsked) {
 
 TEST(ProcessActions, OpensTheUrlThroughXdgOpenAndTheBrowserVariable) {
     TempDir folder;
-    const std::string record = folder.str() + "/opened";
-    const std::string browser =
-        folder.write("browser", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + record +
-                                    ".tmp\"\n"
-                                    "mv \"" +
-                                    record + ".tmp\" \"" + record + "\"\n");
-    ::chmod(browser.c_str(), 0755);
-    // No desktop: xdg-open hands the address to $BROWSER.
-    setenv("BROWSER", browser.c_str(), 1);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("XDG_CURRENT_DESKTOP");
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    RecordingBrowser browser(folder);
     Listener plain({freePort()});
     ASSERT_TRUE(plain.ready());
 
@@ -210,11 +199,9 @@ TEST(ProcessActions, OpensTheUrlThroughXdgOpenAndTheBrowserVariable) {
     d.urlOpener = std::make_shared<XdgUrlOpener>();
     TarnwickViewModel model(d);
     model.openInBrowser(plain.ports()[0]);
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(record); }));
-    std::ifstream in(record);
-    std::string opened;
-    std::getline(in, opened);
-    EXPECT_EQ(opened, "http://localhost:" + std::to_string(plain.ports()[0]));
+    // The probe's answer comes back through the event loop, which waitUntil turns.
+    ASSERT_TRUE(waitUntil([&] { return !browser.opened().empty(); }));
+    EXPECT_EQ(browser.waitFor(1), "http://localhost:" + std::to_string(plain.ports()[0]) + "\n");
 }
 
 TEST(ProcessActions, ShowTerminalHandsOverTheRowsHost) {

@@ -1,0 +1,47 @@
+#pragma once
+
+// A $BROWSER of the tests' own that records every address it is given, one per line. With no
+// desktop detected, xdg-open hands addresses to $BROWSER, so the real opener can be tested.
+#include "tests/support/TempDir.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace tarnwick::testing {
+
+class RecordingBrowser {
+public:
+    explicit RecordingBrowser(const TempDir& folder) : record_(folder.str() + "/opened") {
+        // One append of a short line is atomic, so a reader never sees half an address.
+        const std::string script = folder.write(
+            "browser", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + record_ + "\"\n", 0755);
+        setenv("BROWSER", script.c_str(), 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("XDG_CURRENT_DESKTOP");
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    }
+
+    // The addresses opened so far, each followed by a line feed.
+    std::string opened() const { return readFile(record_).value_or(""); }
+
+    // What was opened once `lines` addresses have arrived, or within `seconds`.
+    std::string waitFor(size_t lines, double seconds = 5) const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            std::string text = opened();
+            size_t count = 0;
+            for (char c : text)
+                count += c == '\n';
+            if (count >= lines || std::chrono::steady_clock::now() > end) return text;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+private:
+    std::string record_;
+};
+
+} // namespace tarnwick::testing
