@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -40,17 +41,21 @@ double selfCpuSeconds() {
     return tarnwick::bench::cpuMs(usage) / 1e3;
 }
 
-// One refresh to its end, the event loop turning meanwhile as it does in the application.
-Cost refreshOnce(tarnwick::TarnwickViewModel& model) {
-    bool done = false;
-    auto connection =
-        QObject::connect(&model, &tarnwick::TarnwickViewModel::scanFinished, [&] { done = true; });
+// One refresh to its end, waiting in an event loop as the application does: a loop that
+// polled for events would spin and count its own spinning as the scan's cost.
+// `start` begins the scan; by default a refresh.
+Cost refreshOnce(tarnwick::TarnwickViewModel& model, const std::function<void()>& start = {}) {
+    QEventLoop loop;
+    auto connection = QObject::connect(&model, &tarnwick::TarnwickViewModel::scanFinished, &loop,
+                                       &QEventLoop::quit, Qt::QueuedConnection);
     const double cpu = selfCpuSeconds();
     QElapsedTimer clock;
     clock.start();
-    model.refresh();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    if (start)
+        start();
+    else
+        model.refresh();
+    loop.exec();
     QObject::disconnect(connection);
     return {clock.nsecsElapsed() / 1e6, (selfCpuSeconds() - cpu) * 1e3};
 }
@@ -86,9 +91,8 @@ int main(int argc, char** argv) {
     auto dependencies = tarnwick::systemDependencies();
     dependencies.preferencesPath = std::string(folder) + "/preferences.json";
     tarnwick::TarnwickViewModel model(dependencies);
-    model.setShowAll(true);
-
-    const Cost first = refreshOnce(model);
+    // Showing every listening process starts the first, cold scan.
+    const Cost first = refreshOnce(model, [&] { model.setShowAll(true); });
     refreshOnce(model); // the metrics sampler and caches are warm from here on
     std::vector<double> walls, cpus, ssWalls, ssCpus;
     for (int i = 0; i < runs; ++i) {
