@@ -1,3 +1,5 @@
 #include "app/cli/CommandLine.hpp"
 
-int main(int argc, char** argv) { return tarnwick::cli::main(argc, argv); }
+int main(int argc, char** argv) {
+    return tarnwick::cli::main(argc, argv);
+}
