@@ -73,10 +73,10 @@ void printTable(const std::vector<PortProcess>& rows, std::ostream& out) {
 }
 
 void printJson(const std::vector<PortProcess>& rows, std::ostream& out) {
-    auto optionalText = [](const std::optional<std::string>& s) -> nlohmann::json {
-        return s ? nlohmann::json(*s) : nlohmann::json(nullptr);
+    auto optionalText = [](const std::optional<std::string>& s) -> nlohmann::ordered_json {
+        return s ? nlohmann::ordered_json(*s) : nlohmann::ordered_json(nullptr);
     };
-    nlohmann::json array = nlohmann::json::array();
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
     for (const auto& row : rows)
         array.push_back({
             {"pid", row.pid},
@@ -87,14 +87,15 @@ void printJson(const std::vector<PortProcess>& rows, std::ostream& out) {
             {"cwd", optionalText(row.cwd)},
             {"terminal",
              {{"kind", rawValue(row.terminal.kind)}, {"tty", optionalText(row.terminal.tty)}}},
-            {"startDate",
-             row.startDate ? nlohmann::json(isoDate(*row.startDate)) : nlohmann::json(nullptr)},
+            {"startDate", row.startDate ? nlohmann::ordered_json(isoDate(*row.startDate))
+                                        : nlohmann::ordered_json(nullptr)},
             {"cpuPercent", row.cpuPercent},
             {"memoryBytes", row.memoryBytes},
             {"energyImpact", row.energyImpact},
         });
-    // Invalid bytes in names and paths become U+FFFD instead of failing the whole output.
-    out << array.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    // Fields in the record's own order; invalid bytes in names and paths become U+FFFD instead
+    // of failing the whole output.
+    out << array.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
 
 } // namespace tarnwick::cli
