@@ -1,5 +1,6 @@
 #include "app/cli/Arguments.hpp"
 #include "app/cli/Commands.hpp"
+#include "app/cli/RowOutput.hpp"
 #include "app/cli/RowScan.hpp"
 #include "terminal/ActivationScripts.hpp"
 #include "terminal/TerminalActivation.hpp"
@@ -51,9 +52,9 @@ int runFocus(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return 1;
     }
     const auto& terminal = row->terminal;
-    out << "Port " << *port << ": " << row->displayName << " (pid " << row->pid << ") in "
-        << rawValue(terminal.kind);
-    if (terminal.tty) out << " on " << devicePath(*terminal.tty);
+    out << "Port " << *port << ": " << printable(row->displayName) << " (pid " << row->pid
+        << ") in " << rawValue(terminal.kind);
+    if (terminal.tty) out << " on " << printable(devicePath(*terminal.tty));
     out << "; showing " << actionText(terminalAction(terminal.kind, terminal.tty.has_value()))
         << ".\n";
     performTerminalAction(terminal.kind, terminal.tty, row->cwd, row->pid);

@@ -1,5 +1,6 @@
 #include "app/cli/Arguments.hpp"
 #include "app/cli/Commands.hpp"
+#include "app/cli/RowOutput.hpp"
 #include "app/cli/RowScan.hpp"
 #include "discovery/linux/LinuxProcessInfo.hpp"
 #include "state/linux/PidfdSignaller.hpp"
@@ -93,11 +94,11 @@ int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     int sent = 0;
     for (const auto& [pid, victim] : victims) {
         if (signaller.signal(pid, victim.row.startDate, signal)) {
-            out << "Sent " << name << " to " << pid << " (" << victim.row.command << ") on "
-                << portList(victim.ports) << "\n";
+            out << "Sent " << name << " to " << pid << " (" << printable(victim.row.command)
+                << ") on " << portList(victim.ports) << "\n";
             ++sent;
         } else {
-            err << "Could not signal " << pid << " (" << victim.row.command
+            err << "Could not signal " << pid << " (" << printable(victim.row.command)
                 << "): it has ended, its pid was reused, or it is not yours.\n";
         }
     }

@@ -26,19 +26,18 @@ std::string terminalText(const TerminalInfo& terminal) {
     return out;
 }
 
-// Control characters would break the table's lines; names and paths may hold any byte.
-std::string printable(std::string_view bytes) {
-    std::string clean = text::sanitizeUtf8(bytes);
-    for (char& c : clean)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return clean;
-}
-
 size_t displayWidth(const std::string& utf8) {
     return text::toCodePoints(utf8).size();
 }
 
 } // namespace
+
+std::string printable(std::string_view bytes) {
+    std::u32string text = text::toCodePoints(text::sanitizeUtf8(bytes));
+    for (char32_t& c : text)
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) c = '?';
+    return text::fromCodePoints(text);
+}
 
 void printTable(const std::vector<PortProcess>& rows, std::ostream& out) {
     constexpr size_t kColumns = 9;

@@ -174,6 +174,23 @@ TEST(ListCommand, JsonStaysValidUtf8WhateverBytesAPathHolds) {
     EXPECT_NE(table.out.find("caf\uFFFD\uFFFD?dir"), std::string::npos) << table.out;
 }
 
+TEST(ListCommand, NamesCannotSendEscapeSequencesToTheTerminal) {
+    TempDir project;
+    // A cloned project's name may hold anything, C0 and C1 controls included.
+    project.write("package.json", R"({"name": "\u001b]0;owned\u0007evil\u009b2J"})");
+    auto server = startServer(project.str());
+    ASSERT_TRUE(server.ready());
+    const auto port = std::to_string(server.ports()[0]);
+    const auto table = runTarnwick({"list", "--interval", "0"});
+    const auto focus = runTarnwick({"focus", port}, {"/usr/bin/env", "TERMINAL=/bin/true"});
+    ASSERT_EQ(focus.exitCode(), 0) << focus.err;
+    for (const auto* output : {&table.out, &focus.out}) {
+        EXPECT_NE(output->find("?]0;owned?evil?2J"), std::string::npos) << *output;
+        EXPECT_EQ(output->find_first_of("\x1b\x07"), std::string::npos);
+        EXPECT_EQ(output->find("\xc2\x9b"), std::string::npos);
+    }
+}
+
 TEST(ListCommand, AnUnprivilegedUserSeesOnlyTheirOwnProcesses) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to start processes as another user";
     TempDir project;
