@@ -1,6 +1,7 @@
 #include "discovery/ProjectName.hpp"
 
 #include "discovery/UnicodeText.hpp"
+#include "discovery/UniqueFd.hpp"
 
 #include <array>
 #include <cerrno>
@@ -22,20 +23,16 @@ constexpr off_t kMaxMarkerBytes = 1 << 20;
 // device in place of a marker is refused after fstat), and reading stops at the cap even
 // when the file grows meanwhile.
 std::optional<std::string> readMarkerFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{fd};
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd) return std::nullopt;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxMarkerBytes)
+    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxMarkerBytes)
         return std::nullopt;
     std::string content;
     content.reserve(static_cast<size_t>(st.st_size));
     std::array<char, 16384> chunk;
     for (;;) {
-        const ssize_t n = read(fd, chunk.data(), chunk.size());
+        const ssize_t n = read(fd.get(), chunk.data(), chunk.size());
         if (n < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;

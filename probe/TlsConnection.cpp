@@ -8,25 +8,6 @@
 
 namespace tarnwick::LocalServerProbe {
 
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-        reset();
-        fd_ = other.release();
-    }
-    return *this;
-}
-
-int FileDescriptor::release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-}
-
-void FileDescriptor::reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-}
-
 void SslContextFree::operator()(ssl_ctx_st* context) const {
     SSL_CTX_free(context);
 }
@@ -52,8 +33,7 @@ TlsConnection::TlsConnection(ssl_ctx_st* context, const sockaddr_storage& addres
         fail();
         return;
     }
-    socket_ =
-        FileDescriptor(::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    socket_ = UniqueFd(::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (socket_.get() < 0) {
         fail();
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "discovery/UniqueFd.hpp"
+
 #include <memory>
 #include <string>
 #include <sys/socket.h>
@@ -8,25 +10,6 @@ struct ssl_st;
 struct ssl_ctx_st;
 
 namespace tarnwick::LocalServerProbe {
-
-// An open file descriptor, closed when its owner goes.
-class FileDescriptor {
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { reset(); }
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-    int release();
-    void reset();
-
-private:
-    int fd_ = -1;
-};
 
 struct SslContextFree {
     void operator()(ssl_ctx_st* context) const;
@@ -75,7 +58,7 @@ private:
         void operator()(ssl_st* ssl) const;
     };
 
-    FileDescriptor socket_;
+    UniqueFd socket_;
     std::unique_ptr<ssl_st, SslFree> ssl_;
     std::string outbox_;
     bool isConnecting_ = true;

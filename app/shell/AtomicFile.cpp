@@ -1,29 +1,15 @@
 #include "app/shell/AtomicFile.hpp"
 
+#include "discovery/UniqueFd.hpp"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace tarnwick::atomicfile {
 
 namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 std::string parentOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -34,8 +20,8 @@ std::string parentOf(const std::string& path) {
 } // namespace
 
 std::optional<std::string> read(const std::string& path, int& error) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         error = errno;
         return std::nullopt;
     }
@@ -66,8 +52,8 @@ int makeDirectories(const std::string& directory, unsigned mode) {
 
 int write(const std::string& path, std::string_view contents, unsigned mode) {
     std::string temporary = path + ".XXXXXX";
-    Fd fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (fd.get() < 0) return errno;
+    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd) return errno;
     auto abandon = [&](int error) {
         ::unlink(temporary.c_str());
         return error;
@@ -85,8 +71,8 @@ int write(const std::string& path, std::string_view contents, unsigned mode) {
     if (::close(fd.release()) != 0) return abandon(errno);
     if (::rename(temporary.c_str(), path.c_str()) != 0) return abandon(errno);
     // The rename itself survives a crash only once the folder is on disk too.
-    Fd dir(::open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) ::fsync(dir.get());
+    UniqueFd dir(::open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir) ::fsync(dir.get());
     return 0;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "discovery/linux/UniqueFd.hpp"
+#include "discovery/UniqueFd.hpp"
 
 #include <cstdint>
 #include <dirent.h>

@@ -1,6 +1,6 @@
 #include "discovery/linux/SockDiag.hpp"
 
-#include "discovery/linux/UniqueFd.hpp"
+#include "discovery/UniqueFd.hpp"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "discovery/UniqueFd.hpp"
 #include "discovery/linux/ProcessWalk.hpp"
-#include "discovery/linux/UniqueFd.hpp"
 
 #include <chrono>
 #include <cstdint>

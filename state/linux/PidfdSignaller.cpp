@@ -1,5 +1,7 @@
 #include "state/linux/PidfdSignaller.hpp"
 
+#include "discovery/UniqueFd.hpp"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -8,32 +10,15 @@
 
 namespace tarnwick {
 
-namespace {
-
-class Pidfd {
-public:
-    explicit Pidfd(int32_t pid) : fd_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
-    ~Pidfd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Pidfd(const Pidfd&) = delete;
-    Pidfd& operator=(const Pidfd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_; // close-on-exec by the kernel's definition of pidfd_open
-};
-
-} // namespace
-
 bool PidfdSignaller::signal(int32_t pid, const std::optional<SystemTime>& startDate,
                             int signalNumber) {
     // Without a start time there is no way to tell the row's process from a stranger.
     if (pid <= 0 || !startDate) return false;
-    const Pidfd pidfd(pid);
+    // pidfd_open descriptors are close-on-exec by definition.
+    const UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     // Kernels before 5.3 have no pidfds: there the start-time check just before kill() is
     // the only guard left.
-    const bool pinned = pidfd.get() >= 0;
+    const bool pinned = static_cast<bool>(pidfd);
     if (!pinned && errno != ENOSYS) return false;
     // The pidfd holds on to one process; if the pid was reused after it was opened, the start
     // time read now belongs to the newcomer and differs, so nothing is sent.

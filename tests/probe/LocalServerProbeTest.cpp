@@ -20,7 +20,7 @@
 #include <vector>
 
 namespace probe = tarnwick::LocalServerProbe;
-using probe::FileDescriptor;
+using tarnwick::UniqueFd;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 using namespace tarnwick::testing;
@@ -38,8 +38,8 @@ public:
         if (sockets_.v6.get() >= 0) listen(sockets_.v6.get(), 16);
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) == 0) {
-            stopRead_ = FileDescriptor(fds[0]);
-            stopWrite_ = FileDescriptor(fds[1]);
+            stopRead_ = UniqueFd(fds[0]);
+            stopWrite_ = UniqueFd(fds[1]);
         }
         thread_ = std::thread([this] { acceptAndHold(); });
     }
@@ -68,9 +68,9 @@ private:
     }
 
     LoopbackPair sockets_;
-    FileDescriptor stopRead_;
-    FileDescriptor stopWrite_;
-    std::vector<FileDescriptor> held_;
+    UniqueFd stopRead_;
+    UniqueFd stopWrite_;
+    std::vector<UniqueFd> held_;
     std::thread thread_;
 };
 
