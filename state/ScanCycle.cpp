@@ -48,11 +48,15 @@ QTimer* TarnwickViewModel::makeScanTimer(double seconds) {
 }
 
 void TarnwickViewModel::scan(std::function<void()> finished) {
+    // A scan that overlaps another looks every process up afresh: the other one may prune the
+    // cache before this one assembles, and the lookups must stay off the main thread.
+    ScanPipeline::CacheKeys keys =
+        scansInFlight_ == 0 ? pipeline_.cacheKeys() : ScanPipeline::CacheKeys{};
+    ++scansInFlight_;
     setIsScanning(true);
     // The lister's inputs go to the worker by value; its result comes back as a queued call
     // to this object, which Qt drops if the object is gone by then.
     DiscoverySources sources = pipeline_.sources();
-    ScanPipeline::CacheKeys keys = pipeline_.cacheKeys();
     QPointer<TarnwickViewModel> self(this);
     listerPool_.start([this, self, sources = std::move(sources), keys = std::move(keys),
                        finished = std::move(finished)]() mutable {
@@ -68,6 +72,7 @@ void TarnwickViewModel::scan(std::function<void()> finished) {
 
 void TarnwickViewModel::finishScan(const ScanPipeline::Listing& listing,
                                    const std::function<void()>& finished) {
+    --scansInFlight_;
     setProcesses(pipeline_.assemble(listing, showAll_));
     syncSelection(false);
     setIsScanning(false);

@@ -186,6 +186,7 @@ private:
     QTimer* slowTimer_ = nullptr;
     QTimer* fastTimer_ = nullptr;
     bool isPeriodicScanRunning_ = false;
+    int scansInFlight_ = 0; // started and not yet assembled
     double slowInterval_ = 10.0;
 
     // One lister run at a time: the socket sources keep state between scans. Declared last,

@@ -141,6 +141,27 @@ TEST_F(ScanCycleTest, TimerTicksDuringAScanAreDroppedButRescansRunAtOnce) {
     EXPECT_FALSE(model.isMenuOpen());
 }
 
+TEST_F(ScanCycleTest, OverlappingScansLookDirectoriesUpOffTheMainThread) {
+    int finished = 0;
+    QObject::connect(&model, &TarnwickViewModel::scanFinished, [&] { ++finished; });
+    model.setShowAll(true);
+    ASSERT_TRUE(waitUntil([&] { return finished == 1; }));
+    ASSERT_TRUE(model.nameCache().contains(20));
+    // Process 20 stops answering its sample: the next scan to assemble prunes it.
+    machine.table->edit(
+        [](FakeProcessTable& t) { return t.processes[20].counters.startSeconds = 0; });
+    machine.sockets->hold(true);
+    const int before = machine.sockets->scans();
+    model.refresh();
+    ASSERT_TRUE(waitUntil([&] { return machine.sockets->scans() == before + 1; }));
+    // This one starts while 20 is still cached, and assembles after the first pruned it.
+    model.refresh();
+    machine.sockets->hold(false);
+    ASSERT_TRUE(waitUntil([&] { return finished == 3; }));
+    EXPECT_EQ(machine.mainThreadLookups.load(), 0);
+    EXPECT_FALSE(model.nameCache().contains(20));
+}
+
 TEST_F(ScanCycleTest, MonitoringScansAfterReturningAndTheFastTimerFollowsTheInterval) {
     model.startMonitoring();
     EXPECT_EQ(machine.sockets->scans(), 0) << "the first scan begins after startMonitoring returns";

@@ -9,7 +9,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <functional>
@@ -163,7 +165,11 @@ struct FakeMachine {
         d.sockets = sockets;
         d.info = table;
         auto info = table;
-        d.workingDirectory = [info](int32_t pid) { return info->workingDirectory(pid); };
+        d.workingDirectory = [this, info](int32_t pid) {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                ++mainThreadLookups;
+            return info->workingDirectory(pid);
+        };
         d.detectTerminal = [this](int32_t pid) {
             ++detections[pid];
             return TerminalInfo{TerminalKind::terminal, "pts/" + std::to_string(pid)};
@@ -210,6 +216,7 @@ struct FakeMachine {
     std::shared_ptr<RecordingSignaller> signaller;
     std::shared_ptr<FakeLoginItem> loginItem;
     std::map<int32_t, int> detections;
+    std::atomic<int> mainThreadLookups{0}; // working directories looked up on the main thread
     std::vector<Focus> focused;
     std::mutex probeMutex;
     std::vector<std::pair<int64_t, double>> probed;
