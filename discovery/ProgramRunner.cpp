@@ -134,9 +134,11 @@ std::optional<std::string> findOnPath(const std::string& name) {
     std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
     while (true) {
         const size_t colon = rest.find(':');
-        const std::string_view dir = colon == 0 ? std::string_view(".") : rest.substr(0, colon);
-        const std::string candidate = std::string(dir) + "/" + name;
-        if (executable(candidate)) return candidate;
+        // An empty entry would mean the current folder, which is no place to take programs from.
+        if (const std::string_view dir = rest.substr(0, colon); !dir.empty()) {
+            const std::string candidate = std::string(dir) + "/" + name;
+            if (executable(candidate)) return candidate;
+        }
         if (colon == std::string_view::npos) break;
         rest.remove_prefix(colon + 1);
     }

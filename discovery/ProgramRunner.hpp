@@ -22,7 +22,8 @@ std::optional<int> run(const std::string& path, const std::vector<std::string>& 
 std::optional<int> startDetached(const std::string& path, const std::vector<std::string>& arguments,
                                  const std::optional<std::string>& directory = std::nullopt);
 
-// The first executable named `name` on $PATH (or `name` itself when it holds a slash).
+// The first executable named `name` in the folders of $PATH, empty entries skipped (or `name`
+// itself when it holds a slash).
 std::optional<std::string> findOnPath(const std::string& name);
 
 } // namespace tarnwick::program

@@ -4,11 +4,12 @@
 
 namespace tarnwick {
 
-// Opens an address with the user's default handler; whether anything opened is not known.
+// Opens an address with the user's default handler. True when the handler was started; whether
+// a browser then shows the page is not known.
 class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
-    virtual void open(const std::string& url) = 0;
+    virtual bool open(const std::string& url) = 0;
 };
 
 } // namespace tarnwick

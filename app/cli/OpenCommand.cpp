@@ -42,7 +42,10 @@ int runOpen(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     const auto url = localServerUrl(LocalServerProbe::scheme(*port, kSchemeProbeTimeout), *port);
     if (!url) return 1;
-    XdgUrlOpener().open(*url);
+    if (!XdgUrlOpener().open(*url)) {
+        err << "tarnwick open: xdg-open could not be started for " << *url << ".\n";
+        return 1;
+    }
     out << "Opening " << *url << "\n";
     return 0;
 }

@@ -4,10 +4,9 @@
 
 namespace tarnwick {
 
-void XdgUrlOpener::open(const std::string& url) {
+bool XdgUrlOpener::open(const std::string& url) {
     const auto program = program::findOnPath("xdg-open");
-    if (!program) return;
-    program::startDetached(*program, {url});
+    return program && program::startDetached(*program, {url});
 }
 
 } // namespace tarnwick

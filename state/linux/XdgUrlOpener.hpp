@@ -7,7 +7,7 @@ namespace tarnwick {
 // `xdg-open URL`, started detached; the desktop's handler (or $BROWSER) takes it from there.
 class XdgUrlOpener final : public UrlOpener {
 public:
-    void open(const std::string& url) override;
+    bool open(const std::string& url) override;
 };
 
 } // namespace tarnwick

@@ -115,7 +115,10 @@ private:
 
 class RecordingOpener : public UrlOpener {
 public:
-    void open(const std::string& url) override { urls.push_back(url); }
+    bool open(const std::string& url) override {
+        urls.push_back(url);
+        return true;
+    }
     std::vector<std::string> urls;
 };
 

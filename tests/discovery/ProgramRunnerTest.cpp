@@ -1,0 +1,64 @@
+#include "discovery/ProgramRunner.hpp"
+
+#include "tests/support/TempDir.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace tarnwick {
+namespace {
+
+using testing::TempDir;
+
+TEST(ProgramRunner, CapturesOutputAndTellsAProgramThatCannotStart) {
+    EXPECT_EQ(program::capture("/bin/sh", {"-c", "printf 'a b\\n'; echo err >&2; exit 3"}),
+              "a b\n");
+    EXPECT_EQ(program::capture("/nonexistent/program", {}), std::nullopt);
+    EXPECT_EQ(program::run("/bin/sh", {"-c", "exit 4"}), 4);
+    EXPECT_EQ(program::run("/nonexistent/program", {}), std::nullopt);
+}
+
+TEST(ProgramRunner, FindsProgramsOnlyInThePathsFolders) {
+    TempDir folder;
+    folder.write("bin/tool", "#!/bin/sh\n", 0755);
+    folder.write("bin/plain", "not a program", 0644);
+    folder.write("here/tool", "#!/bin/sh\n", 0755);
+    const std::string bin = folder.str() + "/bin";
+    const char* saved = std::getenv("PATH");
+    const std::string restore = saved ? saved : "";
+    ASSERT_EQ(chdir((folder.str() + "/here").c_str()), 0);
+    const std::vector<std::tuple<std::string, std::string, std::optional<std::string>>> cases{
+        {"/nowhere:" + bin, "tool", bin + "/tool"},
+        {bin, "plain", std::nullopt},
+        // Empty entries would mean the current folder, which holds a "tool" too.
+        {":/nowhere", "tool", std::nullopt},
+        {"/nowhere:", "tool", std::nullopt},
+        {"/nowhere::/also-nowhere", "tool", std::nullopt},
+        {bin, "", std::nullopt},
+    };
+    for (const auto& [path, name, expected] : cases) {
+        setenv("PATH", path.c_str(), 1);
+        EXPECT_EQ(program::findOnPath(name), expected) << path << " " << name;
+    }
+    setenv("PATH", restore.c_str(), 1);
+    EXPECT_EQ(program::findOnPath(bin + "/tool"), bin + "/tool");
+    ASSERT_EQ(chdir("/"), 0);
+}
+
+TEST(ProgramRunner, StartsDetachedProgramsInTheirDirectory) {
+    TempDir folder;
+    const std::string directory = folder.str() + "/a 'b' $c";
+    folder.write("a 'b' $c/.keep", "");
+    const auto pid = program::startDetached("/bin/sh", {"-c", "pwd > ../where"}, directory);
+    ASSERT_TRUE(pid.has_value());
+    std::optional<std::string> where;
+    for (int i = 0; i < 500 && !(where = testing::readFile(folder.str() + "/where")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(where, directory + "\n");
+    EXPECT_EQ(program::startDetached("/nonexistent/program", {}), std::nullopt);
+}
+
+} // namespace
+} // namespace tarnwick
