@@ -2,6 +2,7 @@
 
 #include "discovery/UnicodeText.hpp"
 #include "discovery/linux/ProcFile.hpp"
+#include "discovery/linux/ProcStat.hpp"
 
 #include <algorithm>
 #include <array>
@@ -37,59 +38,6 @@ template <typename T> std::optional<T> parseUnsigned(std::string_view s) {
         value = value * 10 + digit;
     }
     return value;
-}
-
-std::optional<int64_t> parseSigned(std::string_view s) {
-    const bool negative = !s.empty() && s.front() == '-';
-    if (negative) s.remove_prefix(1);
-    const auto magnitude = parseUnsigned<uint64_t>(s);
-    if (!magnitude || *magnitude > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
-    const auto value = static_cast<int64_t>(*magnitude);
-    return negative ? -value : value;
-}
-
-// The fields of /proc/PID/stat that the queries use.
-struct StatFields {
-    std::string_view name;
-    int64_t parentPid = 0;
-    int64_t ttyNr = 0;
-    uint64_t utime = 0;
-    uint64_t stime = 0;
-    uint64_t startTicks = 0;
-};
-
-// The name may hold spaces, parentheses and newlines: it is everything between the first
-// "(" and the last ")". The numbered fields follow, separated by single spaces.
-std::optional<StatFields> parseStat(std::string_view line) {
-    const size_t open = line.find('(');
-    const size_t closing = line.rfind(')');
-    if (open == std::string_view::npos || closing == std::string_view::npos || closing < open)
-        return std::nullopt;
-    StatFields fields;
-    fields.name = line.substr(open + 1, closing - open - 1);
-    std::string_view rest = line.substr(closing + 1);
-    // Field 3 (the state) is the first after the name.
-    std::array<std::string_view, 23> field{};
-    for (size_t index = 3; index < field.size(); ++index) {
-        while (!rest.empty() && rest.front() == ' ')
-            rest.remove_prefix(1);
-        if (rest.empty()) return std::nullopt;
-        const size_t end = std::min(rest.find_first_of(" \n"), rest.size());
-        field[index] = rest.substr(0, end);
-        rest.remove_prefix(end);
-    }
-    const auto parentPid = parseSigned(field[4]);
-    const auto ttyNr = parseSigned(field[7]);
-    const auto utime = parseUnsigned<uint64_t>(field[14]);
-    const auto stime = parseUnsigned<uint64_t>(field[15]);
-    const auto start = parseUnsigned<uint64_t>(field[22]);
-    if (!parentPid || !ttyNr || !utime || !stime || !start) return std::nullopt;
-    fields.parentPid = *parentPid;
-    fields.ttyNr = *ttyNr;
-    fields.utime = *utime;
-    fields.stime = *stime;
-    fields.startTicks = *start;
-    return fields;
 }
 
 // The value of the "Key:" line of a status file, without its leading white space.
@@ -238,7 +186,7 @@ ProcessCounters LinuxProcessInfo::counters(int32_t pid) const {
     StatBuffer statBuffer;
     bool complete = false;
     const auto statText = readProcFileAt(dir.get(), "stat", statBuffer, &complete);
-    const auto stat = statText && complete ? parseStat(*statText) : std::nullopt;
+    const auto stat = statText && complete ? parseProcStat(*statText) : std::nullopt;
 
     std::array<char, 256> statmBuffer;
     std::optional<uint64_t> residentPages;
@@ -285,7 +233,7 @@ std::optional<BsdInfo> LinuxProcessInfo::bsdInfo(int32_t pid) const {
     bool complete = false;
     const auto text = readProcFileAt(dir.get(), "stat", buffer, &complete);
     if (!text || !complete) return std::nullopt;
-    const auto stat = parseStat(*text);
+    const auto stat = parseProcStat(*text);
     if (!stat || stat->parentPid < 0 || stat->parentPid > INT32_MAX) return std::nullopt;
     BsdInfo info;
     info.parentPid = static_cast<int32_t>(stat->parentPid);

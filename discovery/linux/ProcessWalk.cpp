@@ -1,9 +1,12 @@
 #include "discovery/linux/ProcessWalk.hpp"
 
 #include "discovery/linux/ProcFile.hpp"
+#include "discovery/linux/ProcStat.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
@@ -34,34 +37,16 @@ int32_t parsePid(const char* name) {
 }
 
 bool readStartAndParent(int pidFd, uint64_t& startTicks, int32_t& parent) {
-    auto stat = readProcFileAt(pidFd, "stat");
-    if (!stat) return false;
-    // The name may hold spaces and parentheses: fields resume after the last ')'.
-    size_t close = stat->rfind(')');
-    if (close == std::string::npos) return false;
-    std::string_view rest = std::string_view(*stat).substr(close + 1);
-    // Field 3 (state) is the first after the name; parent is field 4, start time field 22.
-    int field = 2;
-    size_t i = 0;
-    bool haveParent = false;
-    while (i < rest.size()) {
-        while (i < rest.size() && rest[i] == ' ')
-            ++i;
-        size_t start = i;
-        while (i < rest.size() && rest[i] != ' ' && rest[i] != '\n')
-            ++i;
-        if (i == start) break;
-        ++field;
-        std::string_view value = rest.substr(start, i - start);
-        if (field == 4) {
-            auto [p, e] = std::from_chars(value.data(), value.data() + value.size(), parent);
-            haveParent = e == std::errc() && p == value.data() + value.size();
-        } else if (field == 22) {
-            auto [p, e] = std::from_chars(value.data(), value.data() + value.size(), startTicks);
-            return haveParent && e == std::errc() && p == value.data() + value.size();
-        }
-    }
-    return false;
+    // A stat line is far below 1 KiB.
+    std::array<char, 4096> buffer;
+    bool complete = false;
+    const auto text = readProcFileAt(pidFd, "stat", buffer, &complete);
+    if (!text || !complete) return false;
+    const auto stat = parseProcStat(*text);
+    if (!stat || stat->parentPid < 0 || stat->parentPid > INT32_MAX) return false;
+    startTicks = stat->startTicks;
+    parent = static_cast<int32_t>(stat->parentPid);
+    return true;
 }
 
 ProcessWalk walkProcess(int procFd, int32_t pid) {
