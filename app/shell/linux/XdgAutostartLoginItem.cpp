@@ -3,9 +3,9 @@
 #include "app/shell/AtomicFile.hpp"
 #include "app/shell/ConfigHome.hpp"
 #include "app/shell/SystemLog.hpp"
+#include "discovery/linux/LinuxProcessInfo.hpp"
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <sstream>
 #include <unistd.h>
@@ -14,15 +14,10 @@ namespace tarnwick {
 
 namespace {
 
+// The executable's path, without the mark of a program replaced on disk while it runs (an
+// upgrade), which is started by its path again.
 std::string runningProgram() {
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-    if (n <= 0) return {};
-    std::string path(buffer, static_cast<size_t>(n));
-    // A program replaced on disk while it runs (an upgrade) is started by its path again.
-    constexpr std::string_view deleted = " (deleted)";
-    if (path.ends_with(deleted)) path.erase(path.size() - deleted.size());
-    return path;
+    return LinuxProcessInfo().executablePath(::getpid()).value_or("");
 }
 
 std::string trim(std::string_view text) {
