@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -22,10 +23,9 @@ namespace {
 using StatBuffer = std::array<char, 4096>;
 using StatusBuffer = std::array<char, 16384>;
 
-UniqueFd openProcessFolder(const std::string& procRoot, int32_t pid) {
+UniqueFd openProcessFolder(int procFd, int32_t pid) {
     if (pid <= 0) return UniqueFd();
-    const std::string path = procRoot + "/" + std::to_string(pid);
-    return openProcAt(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY);
+    return openProcAt(procFd, NumberName(pid).text, O_PATH | O_DIRECTORY);
 }
 
 template <typename T> std::optional<T> parseUnsigned(std::string_view s) {
@@ -92,8 +92,8 @@ std::string shortName(std::string_view bytes) {
 }
 
 // The number on the line "btime N" of the system-wide stat file.
-uint64_t readBootSeconds(const std::string& procRoot) {
-    const auto stat = readProcFile(procRoot + "/stat");
+uint64_t readBootSeconds(int procFd) {
+    const auto stat = readProcFileAt(procFd, "stat");
     if (!stat) return 0;
     constexpr std::string_view key = "btime ";
     std::string_view rest = *stat;
@@ -149,15 +149,16 @@ std::optional<std::string> lookUpDevice(const std::string& devRoot, unsigned maj
 } // namespace
 
 LinuxProcessInfo::LinuxProcessInfo(std::string procRoot, std::string devRoot)
-    : procRoot_(std::move(procRoot)), devRoot_(std::move(devRoot)) {
-    bootSeconds_ = readBootSeconds(procRoot_);
+    : procFd_(open(procRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+      devRoot_(std::move(devRoot)) {
+    bootSeconds_ = readBootSeconds(procFd_.get());
     if (const long ticks = sysconf(_SC_CLK_TCK); ticks > 0)
         ticksPerSecond_ = static_cast<uint64_t>(ticks);
     if (const long page = sysconf(_SC_PAGESIZE); page > 0) pageSize_ = static_cast<uint64_t>(page);
 }
 
 std::optional<std::string> LinuxProcessInfo::executablePath(int32_t pid) const {
-    const UniqueFd dir = openProcessFolder(procRoot_, pid);
+    const UniqueFd dir = openProcessFolder(procFd_.get(), pid);
     if (!dir) return std::nullopt;
     auto path = readProcLinkAt(dir.get(), "exe");
     if (!path) return std::nullopt;
@@ -169,7 +170,7 @@ std::optional<std::string> LinuxProcessInfo::executablePath(int32_t pid) const {
 }
 
 std::optional<std::string> LinuxProcessInfo::workingDirectory(int32_t pid) const {
-    const UniqueFd dir = openProcessFolder(procRoot_, pid);
+    const UniqueFd dir = openProcessFolder(procFd_.get(), pid);
     if (!dir) return std::nullopt;
     const auto path = readProcLinkAt(dir.get(), "cwd");
     if (!path || path->front() != '/' || path->ends_with(" (deleted)")) return std::nullopt;
@@ -180,7 +181,7 @@ std::optional<std::string> LinuxProcessInfo::workingDirectory(int32_t pid) const
 
 ProcessCounters LinuxProcessInfo::counters(int32_t pid) const {
     ProcessCounters counters;
-    const UniqueFd dir = openProcessFolder(procRoot_, pid);
+    const UniqueFd dir = openProcessFolder(procFd_.get(), pid);
     if (!dir) return counters;
 
     StatBuffer statBuffer;
@@ -211,9 +212,11 @@ ProcessCounters LinuxProcessInfo::counters(int32_t pid) const {
     if (const UniqueFd tasks = openProcAt(dir.get(), "task", O_RDONLY | O_DIRECTORY)) {
         forEachDirectoryEntry(tasks.get(), [&](const char* name, uint64_t, unsigned char) {
             if (!parseUnsigned<uint32_t>(name)) return;
-            const std::string statusPath = std::string(name) + "/status";
+            char statusPath[32];
+            const int length = std::snprintf(statusPath, sizeof statusPath, "%s/status", name);
+            if (length < 0 || static_cast<size_t>(length) >= sizeof statusPath) return;
             // A thread that ends meanwhile simply no longer counts.
-            if (const auto count = voluntarySwitches(tasks.get(), statusPath.c_str())) {
+            if (const auto count = voluntarySwitches(tasks.get(), statusPath)) {
                 switches += *count;
                 threadsRead = true;
             }
@@ -227,7 +230,7 @@ ProcessCounters LinuxProcessInfo::counters(int32_t pid) const {
 }
 
 std::optional<BsdInfo> LinuxProcessInfo::bsdInfo(int32_t pid) const {
-    const UniqueFd dir = openProcessFolder(procRoot_, pid);
+    const UniqueFd dir = openProcessFolder(procFd_.get(), pid);
     if (!dir) return std::nullopt;
     StatBuffer buffer;
     bool complete = false;
@@ -246,7 +249,7 @@ std::optional<BsdInfo> LinuxProcessInfo::bsdInfo(int32_t pid) const {
 }
 
 std::optional<ParentAndName> LinuxProcessInfo::processTable(int32_t pid) const {
-    const UniqueFd dir = openProcessFolder(procRoot_, pid);
+    const UniqueFd dir = openProcessFolder(procFd_.get(), pid);
     if (!dir) return std::nullopt;
     StatusBuffer buffer;
     const auto status = readProcFileAt(dir.get(), "status", buffer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "discovery/ProcessInfoSource.hpp"
+#include "discovery/UniqueFd.hpp"
 
 #include <mutex>
 #include <string>
@@ -23,7 +24,7 @@ public:
     std::optional<std::string> deviceName(uint64_t device) const override;
 
 private:
-    std::string procRoot_;
+    UniqueFd procFd_; // the /proc root, which every query opens its /proc/PID below
     std::string devRoot_;
     uint64_t bootSeconds_ = 0; // btime of <procRoot>/stat, read once
     uint64_t ticksPerSecond_ = 100;
