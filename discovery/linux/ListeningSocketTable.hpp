@@ -11,7 +11,6 @@ namespace tarnwick {
 struct ListeningSocketEntry {
     uint64_t inode = 0;
     int64_t port = 0;
-    uint32_t uid = 0;
 
     bool operator==(const ListeningSocketEntry&) const = default;
 };

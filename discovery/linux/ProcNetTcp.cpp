@@ -64,17 +64,17 @@ std::vector<ListeningSocketEntry> parseProcNetTcp(std::string_view text) {
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
 
-        // sl local rem st tx:rx tr:when retrnsmt uid timeout inode ...
+        // sl local rem st tx:rx tr:when retrnsmt uid timeout inode ...: columns are known by
+        // position only, so a line of fewer than ten is skipped.
         std::array<std::string_view, 10> fields;
         if (splitFields(line, fields) < fields.size() || fields[3] != listenState) continue;
         if (fields[0].size() < 2 || fields[0].back() != ':' ||
             !parseWhole<uint64_t>(fields[0].substr(0, fields[0].size() - 1), 10))
             continue;
         auto port = localPort(fields[1]);
-        auto uid = parseWhole<uint32_t>(fields[7], 10);
         auto inode = parseWhole<uint64_t>(fields[9], 10);
-        if (!port || !uid || !inode || *inode == 0) continue;
-        sockets.push_back({*inode, *port, *uid});
+        if (!port || !inode || *inode == 0) continue;
+        sockets.push_back({*inode, *port});
     }
     return sockets;
 }

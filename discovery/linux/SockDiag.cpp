@@ -62,7 +62,7 @@ bool readDump(int fd, uint8_t family, std::vector<ListeningSocketEntry>& out) {
                 return false;
             const auto* diag = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
             if (diag->idiag_state != TCP_LISTEN || diag->idiag_inode == 0) continue;
-            out.push_back({diag->idiag_inode, ntohs(diag->id.idiag_sport), diag->idiag_uid});
+            out.push_back({diag->idiag_inode, ntohs(diag->id.idiag_sport)});
         }
     }
 }

@@ -230,8 +230,8 @@ TEST(ProcNetTcp, ReadsListeningSocketsAndSkipsMalformedLines) {
     auto sockets = readProcNetTcp(TARNWICK_FIXTURES "/proc_net");
     ASSERT_TRUE(sockets.has_value());
     std::vector<ListeningSocketEntry> expected{
-        {41001, 3000, 1000}, {41002, 8080, 0}, {41006, 5001, 1000}, // tcp
-        {42001, 5173, 1000}, {42002, 22, 0},                        // tcp6
+        {41001, 3000}, {41002, 8080}, {41006, 5001}, // tcp
+        {42001, 5173}, {42002, 22},                  // tcp6
     };
     EXPECT_EQ(*sockets, expected);
     EXPECT_FALSE(readProcNetTcp(TARNWICK_FIXTURES "/missing").has_value());
@@ -244,14 +244,17 @@ TEST(ProcNetTcp, ParsesSingleLines) {
     };
     const std::string tail = " 00000000:00000000 00:00000000 00000000  1000        0 777 1";
     std::vector<Case> cases{
-        {"   0: 0100007F:0050 00000000:0000 0A" + tail, {{777, 80, 1000}}},
-        {"   0: 0100007F:FFFF 00000000:0000 0A" + tail, {{777, 65535, 1000}}},
+        {"   0: 0100007F:0050 00000000:0000 0A" + tail, {{777, 80}}},
+        {"   0: 0100007F:FFFF 00000000:0000 0A" + tail, {{777, 65535}}},
         {"   0: 0100007F:0050 00000000:0000 01" + tail, {}},            // established
         {"   0: 0100007F:0050 00000000:0000 0a" + tail, {}},            // not the kernel's case
         {"   0: 0100007F:0050:1 00000000:0000 0A" + tail, {}},          // two colons
         {"   0: 0100007F:50 00000000:0000 0A" + tail, {}},              // short port
         {"   x: 0100007F:0050 00000000:0000 0A" + tail, {}},            // bad slot
         {"   0: 0100007F:0050 00000000:0000 0A 00000000:00000000", {}}, // cut short
+        // The owner column is not read: an odd value there keeps the socket.
+        {"   0: 0100007F:0050 00000000:0000 0A 00000000:00000000 00:00000000 00000000 ? 0 777 1",
+         {{777, 80}}},
         {"   0: 0100007F:0050 00000000:0000 0A" + tail.substr(0, tail.size() - 5) + "7x7 1", {}},
         {"", {}},
     };
