@@ -77,6 +77,32 @@ bool containsWord(std::u32string_view text, std::u32string_view name) {
     }
 }
 
+bool isRaycastExtensionDirectory(const std::optional<std::string>& cwd, const std::string& home) {
+    if (!cwd) return false;
+    const std::string lower = text::toLower(*cwd);
+    const std::string lowerHome = text::toLower(home);
+    if (!lower.starts_with(lowerHome)) return false;
+    return std::string_view(lower).substr(lowerHome.size()).starts_with(kRaycastExtensionsPath);
+}
+
+bool isExcludedApp(const std::string& command, const std::optional<std::string>& cwd,
+                   const std::optional<std::string>& path, const std::string& home) {
+    if (isRaycastExtensionDirectory(cwd, home)) return true;
+    if (containsAny(text::toLower(command), kNonDevAppMarkers)) return true;
+    return path && containsAny(text::toLower(*path), kNonDevAppMarkers);
+}
+
+bool isUserProjectDirectory(const std::string& cwd, const std::string& home) {
+    static const auto excluded = makeSet(kExcludedHomeFolders);
+    const std::string prefix = home + "/";
+    if (!cwd.starts_with(prefix)) return false;
+    std::string_view rest = std::string_view(cwd).substr(prefix.size());
+    while (rest.starts_with('/'))
+        rest.remove_prefix(1);
+    const std::string_view first = rest.substr(0, rest.find('/'));
+    return !excluded.contains(first);
+}
+
 } // namespace
 
 std::optional<std::string> processPath(const ProcessInfoSource& info, int32_t pid) {
@@ -90,18 +116,12 @@ bool isGoogleDriveProcess(const std::string& command) {
 }
 
 bool isRaycastExtensionDirectory(const std::optional<std::string>& cwd) {
-    if (!cwd) return false;
-    const std::string lower = text::toLower(*cwd);
-    const std::string home = text::toLower(homeFolder());
-    if (!lower.starts_with(home)) return false;
-    return std::string_view(lower).substr(home.size()).starts_with(kRaycastExtensionsPath);
+    return cwd && isRaycastExtensionDirectory(cwd, homeFolder());
 }
 
 bool isExcludedApp(const std::string& command, const std::optional<std::string>& cwd,
                    const std::optional<std::string>& path) {
-    if (isRaycastExtensionDirectory(cwd)) return true;
-    if (containsAny(text::toLower(command), kNonDevAppMarkers)) return true;
-    return path && containsAny(text::toLower(*path), kNonDevAppMarkers);
+    return isExcludedApp(command, cwd, path, cwd ? homeFolder() : std::string());
 }
 
 bool isDevCommand(const std::string& command) {
@@ -116,23 +136,18 @@ bool isDevCommand(const std::string& command) {
 }
 
 bool isUserProjectDirectory(const std::string& cwd) {
-    static const auto excluded = makeSet(kExcludedHomeFolders);
-    const std::string prefix = homeFolder() + "/";
-    if (!cwd.starts_with(prefix)) return false;
-    std::string_view rest = std::string_view(cwd).substr(prefix.size());
-    while (rest.starts_with('/'))
-        rest.remove_prefix(1);
-    const std::string_view first = rest.substr(0, rest.find('/'));
-    return !excluded.contains(first);
+    return isUserProjectDirectory(cwd, homeFolder());
 }
 
 bool classifyDevelopmentProcess(const ProcessInfoSource& info, int32_t pid,
                                 const std::string& command, const std::optional<std::string>& cwd) {
     if (isGoogleDriveProcess(command)) return false;
     const auto path = processPath(info, pid);
-    if (isExcludedApp(command, cwd, path)) return false;
+    // Both folder tests compare with the home folder; without a cwd neither needs it.
+    const std::string home = cwd ? homeFolder() : std::string();
+    if (isExcludedApp(command, cwd, path, home)) return false;
     if (isDevCommand(command)) return true;
-    if (cwd) return isUserProjectDirectory(*cwd);
+    if (cwd) return isUserProjectDirectory(*cwd, home);
     return false;
 }
 
