@@ -1,4 +1,3 @@
-#include "app/cli/Arguments.hpp"
 #include "app/cli/Commands.hpp"
 #include "app/cli/RowOutput.hpp"
 #include "app/cli/RowScan.hpp"
@@ -33,31 +32,16 @@ std::string_view actionText(TerminalAction action) {
 } // namespace
 
 int runFocus(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        out << kFocusUsage;
-        return 0;
-    }
-    if (args.size() != 1) {
-        err << "tarnwick focus: expected one port number\n" << kFocusUsage;
-        return 2;
-    }
-    const auto port = parsePort(args[0]);
-    if (!port) {
-        err << "tarnwick focus: '" << args[0] << "' is not a port number (1 to 65535)\n";
-        return 2;
-    }
-    const auto row = rowForPort(*port);
-    if (!row) {
-        err << "No process is listening on port " << *port << ".\n";
-        return 1;
-    }
-    const auto& terminal = row->terminal;
-    out << "Port " << *port << ": " << printable(row->displayName) << " (pid " << row->pid
+    const auto target = rowForPortArgument(args, "focus", kFocusUsage, out, err);
+    if (!target.row) return target.status;
+    const PortProcess& row = *target.row;
+    const auto& terminal = row.terminal;
+    out << "Port " << row.port << ": " << printable(row.displayName) << " (pid " << row.pid
         << ") in " << rawValue(terminal.kind);
     if (terminal.tty) out << " on " << printable(devicePath(*terminal.tty));
     out << "; showing " << actionText(terminalAction(terminal.kind, terminal.tty.has_value()))
         << ".\n";
-    performTerminalAction(terminal.kind, terminal.tty, row->cwd, row->pid);
+    performTerminalAction(terminal.kind, terminal.tty, row.cwd, row.pid);
     return 0;
 }
 

@@ -1,4 +1,3 @@
-#include "app/cli/Arguments.hpp"
 #include "app/cli/Commands.hpp"
 #include "app/cli/RowScan.hpp"
 #include "discovery/ProgramRunner.hpp"
@@ -19,28 +18,14 @@ constexpr const char* kOpenUsage =
 } // namespace
 
 int runOpen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        out << kOpenUsage;
-        return 0;
-    }
-    if (args.size() != 1) {
-        err << "tarnwick open: expected one port number\n" << kOpenUsage;
-        return 2;
-    }
-    const auto port = parsePort(args[0]);
-    if (!port) {
-        err << "tarnwick open: '" << args[0] << "' is not a port number (1 to 65535)\n";
-        return 2;
-    }
-    if (!rowForPort(*port)) {
-        err << "No process is listening on port " << *port << ".\n";
-        return 1;
-    }
+    const auto target = rowForPortArgument(args, "open", kOpenUsage, out, err);
+    if (!target.row) return target.status;
+    const int64_t port = target.row->port;
     if (!program::findOnPath("xdg-open")) {
         err << "tarnwick open: xdg-open is not installed (package xdg-utils).\n";
         return 1;
     }
-    const auto url = localServerUrl(LocalServerProbe::scheme(*port, kSchemeProbeTimeout), *port);
+    const auto url = localServerUrl(LocalServerProbe::scheme(port, kSchemeProbeTimeout), port);
     if (!url) return 1;
     if (!XdgUrlOpener().open(*url)) {
         err << "tarnwick open: xdg-open could not be started for " << *url << ".\n";
