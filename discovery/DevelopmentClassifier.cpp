@@ -1,7 +1,7 @@
 #include "discovery/DevelopmentClassifier.hpp"
 
-#include "discovery/HomeFolder.hpp"
-#include "discovery/UnicodeText.hpp"
+#include "base/HomeFolder.hpp"
+#include "base/UnicodeText.hpp"
 
 #include <array>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "discovery/LsofSocketSource.hpp"
 
-#include "discovery/ProgramRunner.hpp"
-#include "discovery/UnicodeText.hpp"
+#include "base/ProgramRunner.hpp"
+#include "base/UnicodeText.hpp"
 
 #include <limits>
 #include <unistd.h>

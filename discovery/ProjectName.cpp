@@ -1,7 +1,7 @@
 #include "discovery/ProjectName.hpp"
 
-#include "discovery/UnicodeText.hpp"
-#include "discovery/UniqueFd.hpp"
+#include "base/UnicodeText.hpp"
+#include "base/UniqueFd.hpp"
 
 #include <array>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "state/TarnwickViewModel.hpp"
 
-#include "discovery/UnicodeText.hpp"
+#include "base/UnicodeText.hpp"
 
 #include <QMetaObject>
 

@@ -1,7 +1,7 @@
 #include "state/Preferences.hpp"
 
-#include "app/shell/AtomicFile.hpp"
-#include "app/shell/ConfigHome.hpp"
+#include "base/AtomicFile.hpp"
+#include "base/ConfigHome.hpp"
 
 #include <cerrno>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/HotKeyConfig.hpp"
+#include "state/HotKeyConfig.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "state/SystemDependencies.hpp"
 
-#include "app/shell/linux/XdgAutostartLoginItem.hpp"
+#include "state/linux/XdgAutostartLoginItem.hpp"
 #include "discovery/linux/LinuxProcessInfo.hpp"
 #include "discovery/linux/NativeSocketSource.hpp"
 #include "probe/LocalServerProbe.hpp"

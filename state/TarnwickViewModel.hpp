@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/shell/HotKeyConfig.hpp"
-#include "app/shell/LoginItem.hpp"
+#include "state/HotKeyConfig.hpp"
+#include "state/LoginItem.hpp"
 #include "discovery/ScanPipeline.hpp"
 #include "state/KeyEvent.hpp"
 #include "state/Preferences.hpp"

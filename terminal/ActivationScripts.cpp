@@ -1,6 +1,6 @@
 #include "terminal/ActivationScripts.hpp"
 
-#include "discovery/ProgramRunner.hpp"
+#include "base/ProgramRunner.hpp"
 
 #include <initializer_list>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "terminal/TerminalDetection.hpp"
 
-#include "discovery/UnicodeText.hpp"
+#include "base/UnicodeText.hpp"
 
 namespace tarnwick {
 

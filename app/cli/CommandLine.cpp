@@ -1,6 +1,7 @@
 #include "app/cli/CommandLine.hpp"
 
 #include "app/cli/Commands.hpp"
+#include "base/Version.hpp"
 
 #include <iostream>
 #include <string_view>
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (first == "--version") {
-        std::cout << "tarnwick " TARNWICK_VERSION " (" TARNWICK_BUILD_ID ")\n";
+        std::cout << "tarnwick " << versionText() << " (" << buildIdentifier() << ")\n";
         return 0;
     }
     for (const auto& command : kCommands)

@@ -1,6 +1,6 @@
 #include "app/cli/Commands.hpp"
 #include "app/cli/RowScan.hpp"
-#include "discovery/ProgramRunner.hpp"
+#include "base/ProgramRunner.hpp"
 #include "probe/LocalServerProbe.hpp"
 #include "state/LocalServerUrl.hpp"
 #include "state/linux/XdgUrlOpener.hpp"

@@ -1,6 +1,6 @@
 #include "app/cli/RowOutput.hpp"
 
-#include "discovery/UnicodeText.hpp"
+#include "base/UnicodeText.hpp"
 #include "ui/format/RowFormat.hpp"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "discovery/linux/LinuxProcessInfo.hpp"
 
-#include "discovery/UnicodeText.hpp"
+#include "base/UnicodeText.hpp"
 #include "discovery/linux/ProcFile.hpp"
 #include "discovery/linux/ProcStat.hpp"
 

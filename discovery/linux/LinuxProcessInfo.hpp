@@ -1,7 +1,7 @@
 #pragma once
 
 #include "discovery/ProcessInfoSource.hpp"
-#include "discovery/UniqueFd.hpp"
+#include "base/UniqueFd.hpp"
 
 #include <mutex>
 #include <string>

@@ -1,6 +1,6 @@
 #include "discovery/linux/ListenerCommand.hpp"
 
-#include "discovery/UnicodeText.hpp"
+#include "base/UnicodeText.hpp"
 
 namespace tarnwick {
 namespace {

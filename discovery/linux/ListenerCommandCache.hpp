@@ -1,6 +1,6 @@
 #pragma once
 
-#include "discovery/UniqueFd.hpp"
+#include "base/UniqueFd.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "discovery/linux/SockDiag.hpp"
 
-#include "discovery/UniqueFd.hpp"
+#include "base/UniqueFd.hpp"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "state/linux/PidfdSignaller.hpp"
 
-#include "discovery/UniqueFd.hpp"
+#include "base/UniqueFd.hpp"
 
 #include <cerrno>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "state/linux/XdgUrlOpener.hpp"
 
-#include "discovery/ProgramRunner.hpp"
+#include "base/ProgramRunner.hpp"
 
 namespace tarnwick {
 

@@ -1,8 +1,8 @@
 // The desktop of this machine behind the terminal actions.
 #include "terminal/TerminalActivation.hpp"
 
-#include "discovery/HomeFolder.hpp"
-#include "discovery/ProgramRunner.hpp"
+#include "base/HomeFolder.hpp"
+#include "base/ProgramRunner.hpp"
 #include "discovery/linux/LinuxProcessInfo.hpp"
 #include "terminal/ActivationScripts.hpp"
 #include "terminal/linux/TmuxCommandControl.hpp"

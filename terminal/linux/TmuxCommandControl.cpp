@@ -1,6 +1,6 @@
 #include "terminal/linux/TmuxCommandControl.hpp"
 
-#include "discovery/ProgramRunner.hpp"
+#include "base/ProgramRunner.hpp"
 #include "terminal/TmuxOutput.hpp"
 
 #include <algorithm>

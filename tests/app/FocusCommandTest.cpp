@@ -1,7 +1,7 @@
 // `tarnwick focus` end to end: the built program, a real server and a $TERMINAL of the test's
 // own that records where it was started.
 
-#include "discovery/ProgramRunner.hpp"
+#include "base/ProgramRunner.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestProcess.hpp"
 #include "tests/support/TestServers.hpp"

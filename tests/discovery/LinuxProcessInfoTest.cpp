@@ -1,6 +1,6 @@
 #include "discovery/linux/LinuxProcessInfo.hpp"
 
-#include "discovery/ProgramRunner.hpp"
+#include "base/ProgramRunner.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestProcess.hpp"
 

@@ -1,5 +1,5 @@
 #include "discovery/linux/NativeSocketSource.hpp"
-#include "discovery/ProgramRunner.hpp"
+#include "base/ProgramRunner.hpp"
 #include "discovery/linux/ListenerCommand.hpp"
 #include "discovery/linux/ProcNetTcp.hpp"
 #include "discovery/linux/SockDiag.hpp"

@@ -3,7 +3,7 @@
 // Real servers on real ports of the loopback addresses: free ports, a python3 listener (which
 // counts as a development server) and openssl s_server speaking TLS. Each is killed and reaped
 // when it goes out of scope.
-#include "discovery/UniqueFd.hpp"
+#include "base/UniqueFd.hpp"
 #include "tests/support/TestProcess.hpp"
 
 #include <arpa/inet.h>

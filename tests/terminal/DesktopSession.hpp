@@ -3,7 +3,7 @@
 // Real processes for the desktop tests: programs in sessions of their own, and an X server
 // with a window manager. Each is stopped when it goes out of scope, so a failing test leaves
 // nothing behind.
-#include "discovery/ProgramRunner.hpp"
+#include "base/ProgramRunner.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestProcess.hpp"
 

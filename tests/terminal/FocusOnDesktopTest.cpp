@@ -4,7 +4,7 @@
 #include "terminal/TerminalActivation.hpp"
 
 #include "DesktopSession.hpp"
-#include "discovery/HomeFolder.hpp"
+#include "base/HomeFolder.hpp"
 #include "discovery/linux/LinuxProcessInfo.hpp"
 #include "terminal/TerminalDetection.hpp"
 #include "terminal/linux/TmuxCommandControl.hpp"

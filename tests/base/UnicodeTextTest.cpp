@@ -1,4 +1,4 @@
-#include "discovery/UnicodeText.hpp"
+#include "base/UnicodeText.hpp"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,8 +1,8 @@
-#include "app/shell/linux/XdgAutostartLoginItem.hpp"
+#include "state/linux/XdgAutostartLoginItem.hpp"
 
-#include "app/shell/AtomicFile.hpp"
-#include "app/shell/ConfigHome.hpp"
-#include "app/shell/SystemLog.hpp"
+#include "base/AtomicFile.hpp"
+#include "base/ConfigHome.hpp"
+#include "base/SystemLog.hpp"
 #include "discovery/linux/LinuxProcessInfo.hpp"
 
 #include <cerrno>

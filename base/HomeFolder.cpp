@@ -1,4 +1,4 @@
-#include "discovery/HomeFolder.hpp"
+#include "base/HomeFolder.hpp"
 
 #include <cerrno>
 #include <cstdlib>

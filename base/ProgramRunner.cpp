@@ -1,4 +1,4 @@
-#include "discovery/ProgramRunner.hpp"
+#include "base/ProgramRunner.hpp"
 
 #include <cerrno>
 #include <cstdlib>

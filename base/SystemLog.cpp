@@ -1,4 +1,4 @@
-#include "app/shell/SystemLog.hpp"
+#include "base/SystemLog.hpp"
 
 #include <cstdio>
 #include <mutex>

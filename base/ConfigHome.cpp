@@ -1,6 +1,6 @@
-#include "app/shell/ConfigHome.hpp"
+#include "base/ConfigHome.hpp"
 
-#include "discovery/HomeFolder.hpp"
+#include "base/HomeFolder.hpp"
 
 #include <cstdlib>
 

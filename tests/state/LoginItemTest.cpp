@@ -1,4 +1,4 @@
-#include "app/shell/linux/XdgAutostartLoginItem.hpp"
+#include "state/linux/XdgAutostartLoginItem.hpp"
 
 #include "tests/support/TempDir.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/shell/HotKeyConfig.hpp"
+#include "state/HotKeyConfig.hpp"
 
 #include <gtest/gtest.h>
 

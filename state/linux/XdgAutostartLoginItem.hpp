@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/LoginItem.hpp"
+#include "state/LoginItem.hpp"
 
 #include <functional>
 #include <optional>

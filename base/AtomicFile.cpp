@@ -1,6 +1,6 @@
-#include "app/shell/AtomicFile.hpp"
+#include "base/AtomicFile.hpp"
 
-#include "discovery/UniqueFd.hpp"
+#include "base/UniqueFd.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
