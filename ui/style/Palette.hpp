@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+
+class QWidget;
+
+namespace tarnwick::ui {
+
+// The named colours of the panel, taken from a widget's QPalette so that a dark palette on the
+// application gives a legible dark panel.
+struct Palette {
+    QColor accent;
+    QColor primary;
+    QColor secondary;
+    QColor tertiary;
+    QColor windowBackground;
+    QColor green;
+    QColor orange;
+    QColor red;
+    bool isDark = false;
+
+    static Palette of(const QWidget& widget);
+};
+
+} // namespace tarnwick::ui
