@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QSizeF>
+#include <QWidget>
+
+#include <functional>
+
+namespace tarnwick {
+class TarnwickViewModel;
+}
+
+namespace tarnwick::ui {
+
+class MenuContentView;
+
+// The root of the panel: the content at a fixed width and its natural height, on a rounded
+// background with a hairline border. It reports every new measured size to its owner, which
+// sizes and places the panel.
+class MenuWindowChrome : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr double cornerRadius = 10;
+
+    MenuWindowChrome(TarnwickViewModel& viewModel, double width,
+                     std::function<void(QSizeF)> onSizeChange, QWidget* parent = nullptr);
+
+    // The owner calls it only when the width it wants changes.
+    void setMenuWidth(double width);
+    double menuWidth() const { return width_; }
+    // The natural size of the content at `width`.
+    QSizeF sizeThatFits(double width) const;
+    MenuContentView& content() { return *content_; }
+
+    // Translucent where a compositor can blend the panel with what is behind it, opaque
+    // otherwise.
+    void setTranslucent(bool translucent);
+    bool isTranslucent() const { return translucent_; }
+
+    QSize sizeHint() const override;
+
+signals:
+    void settingsRequested();
+    void quitRequested();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void measure();
+
+    double width_;
+    std::function<void(QSizeF)> onSizeChange_;
+    MenuContentView* content_;
+    QSizeF reported_;
+    bool translucent_ = false;
+    bool measurePending_ = false;
+};
+
+} // namespace tarnwick::ui
