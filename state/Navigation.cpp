@@ -1,6 +1,7 @@
 #include "state/TarnwickViewModel.hpp"
 
 #include "base/UnicodeText.hpp"
+#include "state/ProcessSearch.hpp"
 
 #include <QMetaObject>
 
@@ -8,46 +9,13 @@
 
 namespace tarnwick {
 
-std::vector<std::string> TarnwickViewModel::searchTerms() const {
-    std::vector<std::string> terms;
-    std::u32string term;
-    for (const char32_t c : text::toCodePoints(text::toLower(searchText_))) {
-        if (!text::isWhiteSpace(c)) {
-            term += c;
-        } else if (!term.empty()) {
-            terms.push_back(text::fromCodePoints(term));
-            term.clear();
-        }
-    }
-    if (!term.empty()) terms.push_back(text::fromCodePoints(term));
-    return terms;
-}
-
-std::string TarnwickViewModel::searchHaystack(const PortProcess& row) {
-    const std::string port = std::to_string(row.port);
-    std::string haystack = port + " :" + port + " " + std::to_string(row.pid) + " " +
-                           row.displayName + " " + row.command + " " + row.cwd.value_or("") + " " +
-                           std::string(rawValue(row.terminal.kind));
-    return text::toLower(haystack);
-}
-
-std::vector<PortProcess> TarnwickViewModel::visibleProcesses() const {
-    const auto terms = searchTerms();
-    if (terms.empty()) return processes_;
-    std::vector<PortProcess> visible;
-    for (const auto& row : processes_) {
-        const std::string haystack = searchHaystack(row);
-        if (std::all_of(terms.begin(), terms.end(), [&](const std::string& term) {
-                return haystack.find(term) != std::string::npos;
-            }))
-            visible.push_back(row);
-    }
-    return visible;
+void TarnwickViewModel::updateVisibleProcesses() {
+    visibleProcesses_ = tarnwick::visibleProcesses(processes_, searchTerms(searchText_));
 }
 
 std::optional<PortProcess> TarnwickViewModel::selectedProcess() const {
     if (!selectedProcessID_) return std::nullopt;
-    for (auto& row : visibleProcesses())
+    for (const auto& row : visibleProcesses_)
         if (row.id() == *selectedProcessID_) return row;
     return std::nullopt;
 }
@@ -70,7 +38,7 @@ void TarnwickViewModel::resetTransientState() {
 void TarnwickViewModel::syncSelection(bool resetToFirst) {
     if (!keyboardNavigationActive_) return;
     std::vector<std::string> ids;
-    for (const auto& row : visibleProcesses())
+    for (const auto& row : visibleProcesses_)
         ids.push_back(row.id());
     auto visible = [&](const std::string& id) {
         return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -81,7 +49,8 @@ void TarnwickViewModel::syncSelection(bool resetToFirst) {
 }
 
 void TarnwickViewModel::moveSelection(int delta) {
-    const auto visible = visibleProcesses();
+    // A copy: the selection setters below may publish and change the list.
+    const auto visible = visibleProcesses_;
     if (visible.empty()) return;
     setPendingKillID(std::nullopt);
     setIsConfirmingKillAll(false);

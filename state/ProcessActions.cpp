@@ -13,8 +13,8 @@ namespace tarnwick {
 
 std::vector<PortProcess> TarnwickViewModel::killAllTargets() const {
     std::vector<PortProcess> targets;
-    for (auto& row : visibleProcesses())
-        if (row.isDevelopmentProcess && row.pid != appPID_) targets.push_back(std::move(row));
+    for (const auto& row : visibleProcesses_)
+        if (row.isDevelopmentProcess && row.pid != appPID_) targets.push_back(row);
     return targets;
 }
 

@@ -27,6 +27,7 @@ TarnwickViewModel::TarnwickViewModel(Dependencies dependencies, QObject* parent)
     appPID_ = dependencies_.appPID != 0 ? dependencies_.appPID : static_cast<int32_t>(::getpid());
     slowInterval_ = dependencies_.slowInterval;
     listerPool_.setMaxThreadCount(1);
+    if (!dependencies_.urlOpener) dependencies_.urlOpener = std::make_shared<NoUrlOpener>();
 }
 
 TarnwickViewModel::~TarnwickViewModel() {
@@ -37,6 +38,7 @@ TarnwickViewModel::~TarnwickViewModel() {
 
 void TarnwickViewModel::setProcesses(std::vector<PortProcess> value) {
     processes_ = std::move(value);
+    updateVisibleProcesses();
     emit processesChanged();
 }
 
@@ -116,6 +118,7 @@ void TarnwickViewModel::setIsConfirmingKillAll(bool value) {
 
 void TarnwickViewModel::setSearchText(std::string value) {
     searchText_ = std::move(value);
+    updateVisibleProcesses();
     emit searchTextChanged();
     setIsConfirmingKillAll(false);
     syncSelection(false);

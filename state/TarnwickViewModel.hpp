@@ -1,9 +1,9 @@
 #pragma once
 
-#include "state/HotKeyConfig.hpp"
-#include "state/LoginItem.hpp"
 #include "discovery/ScanPipeline.hpp"
+#include "state/HotKeyConfig.hpp"
 #include "state/KeyEvent.hpp"
+#include "state/LoginItem.hpp"
 #include "state/Preferences.hpp"
 #include "state/ProcessSignaller.hpp"
 #include "state/UrlOpener.hpp"
@@ -103,6 +103,8 @@ public:
     double slowInterval() const { return slowInterval_; }
 
     void saveHotKeyConfig();
+    // The address opener, for pages the panel opens itself (its help page).
+    UrlOpener& urlOpener() { return *dependencies_.urlOpener; }
 
     // Scan cycle.
     void startMonitoring();
@@ -112,9 +114,8 @@ public:
     void menuDidClose();
 
     // Search, selection and keyboard navigation.
-    std::vector<std::string> searchTerms() const;
-    static std::string searchHaystack(const PortProcess& row);
-    std::vector<PortProcess> visibleProcesses() const;
+    // The rows the search leaves, computed once per change of the rows or the search text.
+    const std::vector<PortProcess>& visibleProcesses() const { return visibleProcesses_; }
     std::optional<PortProcess> selectedProcess() const;
     void beginKeyboardNavigation();
     void resetTransientState();
@@ -158,6 +159,7 @@ private:
     void scan(std::function<void()> finished);
     void finishScan(const ScanPipeline::Listing& listing, const std::function<void()>& finished);
     QTimer* makeScanTimer(double seconds);
+    void updateVisibleProcesses();
     void rescanAfterKill();
 
     // The machine's parts outlive the pipeline and the workers that use them.
@@ -166,6 +168,7 @@ private:
     Preferences preferences_;
 
     std::vector<PortProcess> processes_;
+    std::vector<PortProcess> visibleProcesses_;
     bool isScanning_ = false;
     bool showAll_ = false;
     double metricsInterval_ = 2.0;

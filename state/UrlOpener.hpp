@@ -12,4 +12,10 @@ public:
     virtual bool open(const std::string& url) = 0;
 };
 
+// Opens nothing: the stand-in where no opener was given.
+class NoUrlOpener final : public UrlOpener {
+public:
+    bool open(const std::string&) override { return false; }
+};
+
 } // namespace tarnwick
