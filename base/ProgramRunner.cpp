@@ -1,12 +1,13 @@
 #include "base/ProgramRunner.hpp"
 
+#include "base/WorkQueue.hpp"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -117,8 +118,9 @@ std::optional<int> startDetached(const std::string& path, const std::vector<std:
     posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSID);
     const auto pid = spawn(path, arguments, actions, attributes);
     if (!pid) return std::nullopt;
-    // Reap it whenever it ends, so a long-running tray leaves no zombies behind.
-    std::thread([p = *pid] { waitFor(p); }).detach();
+    // Reap it whenever it ends, so a long-running tray leaves no zombies behind. Without a
+    // thread for that the child still runs; it stays a zombie until Tarnwick exits.
+    WorkQueue::detached().post([p = *pid] { waitFor(p); });
     return *pid;
 }
 

@@ -1,5 +1,7 @@
 #include "probe/LocalServerProbe.hpp"
 
+#include "base/WorkQueue.hpp"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -10,7 +12,6 @@
 #include <memory>
 #include <netinet/in.h>
 #include <poll.h>
-#include <thread>
 #include <utility>
 
 namespace tarnwick::LocalServerProbe {
@@ -147,13 +148,10 @@ std::string scheme(int64_t port, double timeoutSeconds) {
 }
 
 void startProbe(int64_t port, double timeoutSeconds, std::function<void(std::string)> deliver) {
-    // Shared so that the callback survives a thread that could not be started.
+    // Shared so that the callback survives work that could not be started.
     auto shared = std::make_shared<std::function<void(std::string)>>(std::move(deliver));
-    try {
-        std::thread([port, timeoutSeconds, shared] {
-            runProbe(port, timeoutSeconds, *shared);
-        }).detach();
-    } catch (const std::exception&) {
+    if (!WorkQueue::detached().post(
+            [port, timeoutSeconds, shared] { runProbe(port, timeoutSeconds, *shared); })) {
         ProbeState state;
         finishProbe(state, "http", *shared);
     }

@@ -3,7 +3,6 @@
 #include "state/LocalServerUrl.hpp"
 
 #include <QMetaObject>
-#include <QPointer>
 
 #include <algorithm>
 #include <csignal>
@@ -19,21 +18,18 @@ std::vector<PortProcess> TarnwickViewModel::killAllTargets() const {
 }
 
 void TarnwickViewModel::openInBrowser(int64_t port) {
-    // The panel stays usable while the probe waits for its handshake.
-    QPointer<TarnwickViewModel> self(this);
-    probePool_.start([this, self, port, probe = dependencies_.schemeProbe] {
-        std::string scheme = probe ? probe(port, kSchemeProbeTimeout) : "http";
-        QMetaObject::invokeMethod(
-            this,
-            [self, port, scheme = std::move(scheme)] {
-                if (!self) return;
-                if (const auto url = localServerUrl(scheme, port);
-                    url && self->dependencies_.urlOpener)
-                    self->dependencies_.urlOpener->open(*url);
-                if (self->closePopoverAfterAction_) emit self->closePopoverRequested();
-            },
-            Qt::QueuedConnection);
-    });
+    // The panel stays usable while the probe waits for its handshake; the probe holds
+    // nothing of this object, so quitting never waits for it.
+    auto answer = [this, port](const std::string& scheme) {
+        if (const auto url = localServerUrl(scheme, port)) dependencies_.urlOpener->open(*url);
+        if (closePopoverAfterAction_) emit closePopoverRequested();
+    };
+    const bool started = WorkQueue::detached().post(
+        [replies = replies_, answer, port, probe = dependencies_.schemeProbe] {
+            std::string scheme = probe ? probe(port, kSchemeProbeTimeout) : "http";
+            replies.post([answer, scheme = std::move(scheme)] { answer(scheme); });
+        });
+    if (!started) answer("http");
 }
 
 void TarnwickViewModel::showTerminal(const PortProcess& row) {

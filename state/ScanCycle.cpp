@@ -1,7 +1,6 @@
 #include "state/TarnwickViewModel.hpp"
 
 #include <QMetaObject>
-#include <QPointer>
 
 #include <algorithm>
 #include <climits>
@@ -57,24 +56,26 @@ void TarnwickViewModel::scan(std::function<void()> finished) {
     // The lister's inputs go to the worker by value; its result comes back as a queued call
     // to this object, which Qt drops if the object is gone by then.
     DiscoverySources sources = pipeline_.sources();
-    QPointer<TarnwickViewModel> self(this);
-    listerPool_.start([this, self, sources = std::move(sources), keys = std::move(keys),
-                       finished = std::move(finished)]() mutable {
+    const bool started = listerQueue_.post([this, sources = std::move(sources),
+                                            keys = std::move(keys), finished]() mutable {
         auto listing = std::make_shared<ScanPipeline::Listing>(ScanPipeline::list(sources, keys));
-        QMetaObject::invokeMethod(
-            this,
-            [self, listing, finished = std::move(finished)] {
-                if (self) self->finishScan(*listing, finished);
-            },
-            Qt::QueuedConnection);
+        replies_.post([this, listing, finished = std::move(finished)] {
+            finishScan(listing.get(), finished);
+        });
     });
+    // No thread for the lister: this scan ends with nothing new, and the next one tries again.
+    if (!started)
+        QMetaObject::invokeMethod(
+            this, [this, finished] { finishScan(nullptr, finished); }, Qt::QueuedConnection);
 }
 
-void TarnwickViewModel::finishScan(const ScanPipeline::Listing& listing,
+void TarnwickViewModel::finishScan(const ScanPipeline::Listing* listing,
                                    const std::function<void()>& finished) {
     --scansInFlight_;
-    setProcesses(pipeline_.assemble(listing, showAll_));
-    syncSelection(false);
+    if (listing) {
+        setProcesses(pipeline_.assemble(*listing, showAll_));
+        syncSelection(false);
+    }
     setIsScanning(false);
     if (finished) finished();
     emit scanFinished();

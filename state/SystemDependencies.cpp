@@ -1,10 +1,10 @@
 #include "state/SystemDependencies.hpp"
 
-#include "state/linux/XdgAutostartLoginItem.hpp"
 #include "discovery/linux/LinuxProcessInfo.hpp"
 #include "discovery/linux/NativeSocketSource.hpp"
 #include "probe/LocalServerProbe.hpp"
 #include "state/linux/PidfdSignaller.hpp"
+#include "state/linux/XdgAutostartLoginItem.hpp"
 #include "state/linux/XdgUrlOpener.hpp"
 #include "terminal/TerminalActivation.hpp"
 #include "terminal/TerminalDetection.hpp"

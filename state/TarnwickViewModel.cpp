@@ -26,14 +26,13 @@ TarnwickViewModel::TarnwickViewModel(Dependencies dependencies, QObject* parent)
     hotKeyConfig_ = preferences_.hotKeyConfig();
     appPID_ = dependencies_.appPID != 0 ? dependencies_.appPID : static_cast<int32_t>(::getpid());
     slowInterval_ = dependencies_.slowInterval;
-    listerPool_.setMaxThreadCount(1);
     if (!dependencies_.urlOpener) dependencies_.urlOpener = std::make_shared<NoUrlOpener>();
 }
 
 TarnwickViewModel::~TarnwickViewModel() {
-    // Workers hold references to the sources; let them finish before anything goes away.
-    probePool_.waitForDone();
-    listerPool_.waitForDone();
+    // A probe may wait for its whole time-out; its answer is simply dropped. The lister run
+    // that references the sources is drained by its queue's destructor.
+    replies_.close();
 }
 
 void TarnwickViewModel::setProcesses(std::vector<PortProcess> value) {

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "base/WorkQueue.hpp"
 #include "discovery/ScanPipeline.hpp"
 #include "state/HotKeyConfig.hpp"
 #include "state/KeyEvent.hpp"
 #include "state/LoginItem.hpp"
 #include "state/Preferences.hpp"
 #include "state/ProcessSignaller.hpp"
+#include "state/ReplyGate.hpp"
 #include "state/UrlOpener.hpp"
 
 #include <QObject>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -157,7 +158,7 @@ signals:
 
 private:
     void scan(std::function<void()> finished);
-    void finishScan(const ScanPipeline::Listing& listing, const std::function<void()>& finished);
+    void finishScan(const ScanPipeline::Listing* listing, const std::function<void()>& finished);
     QTimer* makeScanTimer(double seconds);
     void updateVisibleProcesses();
     void rescanAfterKill();
@@ -192,10 +193,12 @@ private:
     int scansInFlight_ = 0; // started and not yet assembled
     double slowInterval_ = 10.0;
 
+    // Probes outlive this object on the detached queue; their answers come back through the
+    // gate, which the destructor closes.
+    ReplyGate replies_{this};
     // One lister run at a time: the socket sources keep state between scans. Declared last,
-    // so it is drained before anything its tasks use goes away.
-    QThreadPool listerPool_;
-    QThreadPool probePool_;
+    // so it is drained before anything its work uses goes away.
+    WorkQueue listerQueue_{"scan"};
 };
 
 } // namespace tarnwick

@@ -3,13 +3,13 @@
 
 #include "base/HomeFolder.hpp"
 #include "base/ProgramRunner.hpp"
+#include "base/WorkQueue.hpp"
 #include "discovery/linux/LinuxProcessInfo.hpp"
 #include "terminal/ActivationScripts.hpp"
 #include "terminal/linux/TmuxCommandControl.hpp"
 #include "terminal/linux/X11WindowActivator.hpp"
 
 #include <cstdlib>
-#include <thread>
 #include <unistd.h>
 
 namespace tarnwick {
@@ -49,7 +49,8 @@ void performTerminalAction(TerminalKind kind, const std::optional<std::string>& 
 
 void focusTerminal(TerminalKind kind, const std::optional<std::string>& tty,
                    const std::optional<std::string>& cwd, int32_t pid) {
-    std::thread([kind, tty, cwd, pid] { performTerminalAction(kind, tty, cwd, pid); }).detach();
+    WorkQueue::detached().post(
+        [kind, tty, cwd, pid] { performTerminalAction(kind, tty, cwd, pid); });
 }
 
 } // namespace tarnwick

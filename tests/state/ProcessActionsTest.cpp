@@ -11,6 +11,9 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
 #include <sys/stat.h>
 
 namespace tarnwick {
@@ -184,6 +187,27 @@ TEST(ProcessActions, OpenInBrowserProbesTheSchemeAndClosesWhenAsked) {
     QObject::connect(&model, &TarnwickViewModel::closePopoverRequested, [&] { ++closeRequests; });
     model.openInBrowser(70000);
     ASSERT_TRUE(waitUntil([&] { return closeRequests == 1; }));
+    EXPECT_TRUE(machine.opener->urls.empty());
+}
+
+TEST(ProcessActions, QuittingDoesNotWaitForAProbeAndDropsItsAnswer) {
+    // A probe that answers only when the test lets it, long after the model is gone.
+    auto release = std::make_shared<std::promise<void>>();
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    FakeMachine machine;
+    auto d = machine.dependencies();
+    d.schemeProbe = [released = release->get_future().share(), answered](int64_t, double) {
+        released.wait_for(std::chrono::seconds(30));
+        *answered = true;
+        return std::string("https");
+    };
+    auto model = std::make_unique<TarnwickViewModel>(d);
+    model->openInBrowser(3000);
+    model.reset();
+    EXPECT_FALSE(*answered) << "the destructor waited for the probe";
+    release->set_value();
+    ASSERT_TRUE(waitUntil([&] { return answered->load(); }));
+    spin(0.05);
     EXPECT_TRUE(machine.opener->urls.empty());
 }
 
