@@ -6,7 +6,7 @@
 //   scan_cycle_bench [--runs N] [--processes N] [--files N] [--idle-seconds S]
 #include "LoadGenerator.hpp"
 #include "Measure.hpp"
-#include "state/SystemDependencies.hpp"
+#include "state/SystemParts.hpp"
 #include "state/TarnwickViewModel.hpp"
 
 #include <QCoreApplication>

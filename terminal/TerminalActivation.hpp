@@ -41,14 +41,4 @@ struct TerminalBackendConfig {
     std::vector<std::string> tmuxSockets;
 };
 
-// The same on this machine: the system's script runner where it exists, else the Linux
-// desktop. Blocks until done; the command line uses it.
-void performTerminalAction(TerminalKind kind, const std::optional<std::string>& tty,
-                           const std::optional<std::string>& cwd, int32_t pid,
-                           const TerminalBackendConfig& config = {});
-
-// performTerminalAction on a background thread; returns at once.
-void focusTerminal(TerminalKind kind, const std::optional<std::string>& tty,
-                   const std::optional<std::string>& cwd, int32_t pid);
-
 } // namespace tarnwick

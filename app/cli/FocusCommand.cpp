@@ -1,8 +1,8 @@
 #include "app/cli/Commands.hpp"
 #include "app/cli/RowOutput.hpp"
 #include "app/cli/RowScan.hpp"
+#include "state/SystemParts.hpp"
 #include "terminal/ActivationScripts.hpp"
-#include "terminal/TerminalActivation.hpp"
 
 namespace tarnwick::cli {
 
@@ -41,7 +41,7 @@ int runFocus(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (terminal.tty) out << " on " << printable(devicePath(*terminal.tty));
     out << "; showing " << actionText(terminalAction(terminal.kind, terminal.tty.has_value()))
         << ".\n";
-    performTerminalAction(terminal.kind, terminal.tty, row.cwd, row.pid);
+    systemParts().activateTerminal(terminal.kind, terminal.tty, row.cwd, row.pid);
     return 0;
 }
 

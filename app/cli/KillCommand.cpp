@@ -2,8 +2,7 @@
 #include "app/cli/Commands.hpp"
 #include "app/cli/RowOutput.hpp"
 #include "app/cli/RowScan.hpp"
-#include "discovery/linux/LinuxProcessInfo.hpp"
-#include "state/linux/PidfdSignaller.hpp"
+#include "state/SystemParts.hpp"
 
 #include <csignal>
 #include <map>
@@ -87,13 +86,12 @@ int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return 1;
     }
 
-    LinuxProcessInfo info;
-    PidfdSignaller signaller(info);
+    const SystemParts parts = systemParts();
     const int signal = force ? SIGKILL : SIGTERM;
     const char* name = force ? "SIGKILL" : "SIGTERM";
     int sent = 0;
     for (const auto& [pid, victim] : victims) {
-        if (signaller.signal(pid, victim.row.startDate, signal)) {
+        if (parts.signaller->signal(pid, victim.row.startDate, signal)) {
             out << "Sent " << name << " to " << pid << " (" << printable(victim.row.command)
                 << ") on " << portList(victim.ports) << "\n";
             ++sent;

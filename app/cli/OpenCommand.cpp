@@ -1,9 +1,8 @@
 #include "app/cli/Commands.hpp"
 #include "app/cli/RowScan.hpp"
 #include "base/ProgramRunner.hpp"
-#include "probe/LocalServerProbe.hpp"
 #include "state/LocalServerUrl.hpp"
-#include "state/linux/XdgUrlOpener.hpp"
+#include "state/SystemParts.hpp"
 
 namespace tarnwick::cli {
 
@@ -25,9 +24,10 @@ int runOpen(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         err << "tarnwick open: xdg-open is not installed (package xdg-utils).\n";
         return 1;
     }
-    const auto url = localServerUrl(LocalServerProbe::scheme(port, kSchemeProbeTimeout), port);
+    const SystemParts parts = systemParts();
+    const auto url = localServerUrl(parts.schemeProbe(port, kSchemeProbeTimeout), port);
     if (!url) return 1;
-    if (!XdgUrlOpener().open(*url)) {
+    if (!parts.urlOpener->open(*url)) {
         err << "tarnwick open: xdg-open could not be started for " << *url << ".\n";
         return 1;
     }

@@ -2,11 +2,8 @@
 
 #include "app/cli/Arguments.hpp"
 
-#include "discovery/LsofSocketSource.hpp"
 #include "discovery/ScanPipeline.hpp"
-#include "discovery/linux/LinuxProcessInfo.hpp"
-#include "discovery/linux/NativeSocketSource.hpp"
-#include "terminal/TerminalDetection.hpp"
+#include "state/SystemParts.hpp"
 
 #include <chrono>
 #include <memory>
@@ -15,18 +12,8 @@
 namespace tarnwick::cli {
 
 std::vector<PortProcess> scanRows(const ScanOptions& options) {
-    LinuxProcessInfo info;
-    std::unique_ptr<ListeningSocketSource> sockets;
-    WorkingDirectoryLookup directory;
-    if (options.useLsof) {
-        sockets = std::make_unique<LsofSocketSource>();
-        directory = lsofWorkingDirectory;
-    } else {
-        sockets = std::make_unique<NativeSocketSource>();
-        directory = [&info](int32_t pid) { return info.workingDirectory(pid); };
-    }
-    ScanPipeline pipeline(DiscoverySources{
-        *sockets, directory, info, [&info](int32_t pid) { return detectTerminal(info, pid); }});
+    const SystemParts parts = systemParts({.useLsof = options.useLsof});
+    ScanPipeline pipeline(parts.discoverySources());
     auto rows = pipeline.scan(options.showAll);
     if (options.interval <= 0) return rows;
     // CPU and energy are rates: a second scan over the warm caches measures them.

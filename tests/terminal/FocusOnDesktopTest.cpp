@@ -1,6 +1,7 @@
 // Real terminals on a real X server: xterm, tmux and a recorded $TERMINAL. (The file name
 // matters: the test process is an ancestor of every server it starts, so its name must not
 // be one the host detection recognises.)
+#include "state/SystemParts.hpp"
 #include "terminal/TerminalActivation.hpp"
 
 #include "DesktopSession.hpp"
@@ -90,8 +91,8 @@ TEST_F(RealTerminals, FocusingAServerInAnXtermActivatesThatXterm) {
     EXPECT_TRUE(terminal.tty->starts_with("pts/"));
     EXPECT_EQ(*terminal.tty, ownTerminal(server));
 
-    performTerminalAction(terminal.kind, terminal.tty, info.workingDirectory(server), server,
-                          {.display = session_->display(), .tmuxSockets = {}});
+    systemParts({.terminal = {.display = session_->display(), .tmuxSockets = {}}})
+        .activateTerminal(terminal.kind, terminal.tty, info.workingDirectory(server), server);
     EXPECT_TRUE(eventually([&] { return XSession::activeWindowPid() == serverTerminal->pid(); }));
 }
 
@@ -143,8 +144,8 @@ TEST_F(RealTerminals, FocusingAServerInATmuxPaneSelectsThePaneAndItsXterm) {
     EXPECT_EQ("/dev/" + *terminal.tty, tmux.query(serverPane, "#{pane_tty}"));
 
     const std::string socket = tmux.query("work", "#{socket_path}");
-    performTerminalAction(terminal.kind, terminal.tty, info.workingDirectory(server), server,
-                          {.display = session_->display(), .tmuxSockets = {socket}});
+    systemParts({.terminal = {.display = session_->display(), .tmuxSockets = {socket}}})
+        .activateTerminal(terminal.kind, terminal.tty, info.workingDirectory(server), server);
     EXPECT_EQ(tmux.query("work", "#{pane_id}"), serverPane);
     EXPECT_TRUE(eventually([&] { return XSession::activeWindowPid() == client->pid(); }));
 }

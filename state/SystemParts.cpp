@@ -1,0 +1,106 @@
+#include "state/SystemParts.hpp"
+
+#include "base/HomeFolder.hpp"
+#include "base/ProgramRunner.hpp"
+#include "base/WorkQueue.hpp"
+#include "discovery/LsofSocketSource.hpp"
+#include "discovery/linux/LinuxProcessInfo.hpp"
+#include "discovery/linux/NativeSocketSource.hpp"
+#include "probe/LocalServerProbe.hpp"
+#include "state/linux/PidfdSignaller.hpp"
+#include "state/linux/XdgAutostartLoginItem.hpp"
+#include "state/linux/XdgUrlOpener.hpp"
+#include "terminal/ActivationScripts.hpp"
+#include "terminal/TerminalDetection.hpp"
+#include "terminal/linux/TmuxCommandControl.hpp"
+#include "terminal/linux/X11WindowActivator.hpp"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr const char* kOsascript = "/usr/bin/osascript";
+
+// The desktop behind the terminal actions: the system's script runner where it exists, else
+// tmux and the X11 window manager.
+void activateTerminal(const ProcessInfoSource& processes, const TerminalBackendConfig& config,
+                      TerminalKind kind, const std::optional<std::string>& tty,
+                      const std::optional<std::string>& cwd, int32_t pid) {
+    const std::string home = homeFolder();
+    if (access(kOsascript, X_OK) == 0) {
+        runOsascript(activationScript(kind, tty, cwd, home));
+        return;
+    }
+    X11WindowActivator windows(config.display);
+    TmuxCommandControl tmux(config.tmuxSockets);
+    std::optional<std::string> terminalVariable;
+    if (const char* variable = std::getenv("TERMINAL")) terminalVariable = variable;
+    TerminalBackend backend{
+        .processes = processes,
+        .windows = windows,
+        .tmux = tmux,
+        .findProgram = program::findOnPath,
+        .terminalVariable = terminalVariable,
+        .start =
+            [](const LaunchCommand& command, const std::string& directory) {
+                return program::startDetached(command.program, command.arguments, directory)
+                    .has_value();
+            },
+        .home = home,
+    };
+    performTerminalAction(backend, kind, tty, cwd, pid);
+}
+
+} // namespace
+
+DiscoverySources SystemParts::discoverySources() const {
+    return DiscoverySources{*sockets, workingDirectory, *info, detectTerminal};
+}
+
+SystemParts systemParts(const SystemPartsOptions& options) {
+    auto info = std::make_shared<LinuxProcessInfo>();
+    SystemParts parts;
+    parts.info = info;
+    if (options.useLsof) {
+        parts.sockets = std::make_shared<LsofSocketSource>();
+        parts.workingDirectory = lsofWorkingDirectory;
+    } else {
+        parts.sockets = std::make_shared<NativeSocketSource>();
+        parts.workingDirectory = [info](int32_t pid) { return info->workingDirectory(pid); };
+    }
+    parts.detectTerminal = [info](int32_t pid) { return detectTerminal(*info, pid); };
+    parts.activateTerminal =
+        [info, config = options.terminal](TerminalKind kind, const std::optional<std::string>& tty,
+                                          const std::optional<std::string>& cwd, int32_t pid) {
+            activateTerminal(*info, config, kind, tty, cwd, pid);
+        };
+    parts.schemeProbe = LocalServerProbe::scheme;
+    parts.urlOpener = std::make_shared<XdgUrlOpener>();
+    parts.signaller = std::make_shared<PidfdSignaller>(*info);
+    parts.loginItem = std::make_shared<XdgAutostartLoginItem>();
+    return parts;
+}
+
+TarnwickViewModel::Dependencies systemDependencies(const SystemParts& parts) {
+    TarnwickViewModel::Dependencies d;
+    d.sockets = parts.sockets;
+    d.info = parts.info;
+    d.workingDirectory = parts.workingDirectory;
+    d.detectTerminal = parts.detectTerminal;
+    d.preferencesPath = Preferences::defaultPath();
+    d.loginItem = parts.loginItem;
+    d.focusTerminal = [activate = parts.activateTerminal](
+                          TerminalKind kind, const std::optional<std::string>& tty,
+                          const std::optional<std::string>& cwd, int32_t pid) {
+        WorkQueue::detached().post([=] { activate(kind, tty, cwd, pid); });
+    };
+    d.schemeProbe = parts.schemeProbe;
+    d.urlOpener = parts.urlOpener;
+    d.signaller = parts.signaller;
+    return d;
+}
+
+} // namespace tarnwick
