@@ -3,9 +3,12 @@
 #include "base/AtomicFile.hpp"
 #include "base/ConfigHome.hpp"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <future>
 
 namespace tarnwick {
 
@@ -55,6 +58,35 @@ std::optional<nlohmann::json> readDocument(const std::string& path, bool& unusab
     return document;
 }
 
+// The store's boolean reading: booleans as they are, numbers true unless zero, and texts such
+// as "true", "YES" or "1" true.
+bool booleanReading(const nlohmann::json* value) {
+    if (!value) return false;
+    if (value->is_boolean()) return value->get<bool>();
+    if (value->is_number()) return value->get<double>() != 0;
+    if (!value->is_string()) return false;
+    std::string text = value->get<std::string>();
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (text == "true" || text == "yes") return true;
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    return end != text.c_str() && *end == '\0' && number != 0;
+}
+
+// The store's double reading: numbers as they are, booleans 1 or 0, numeric texts their value,
+// anything else 0.
+double doubleReading(const nlohmann::json* value) {
+    if (!value) return 0;
+    if (value->is_number()) return value->get<double>();
+    if (value->is_boolean()) return value->get<bool>() ? 1 : 0;
+    if (!value->is_string()) return 0;
+    const std::string text = value->get<std::string>();
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    return end != text.c_str() && *end == '\0' ? number : 0;
+}
+
 } // namespace
 
 Preferences::Preferences(std::string path) : path_(std::move(path)) {
@@ -68,17 +100,11 @@ std::string Preferences::defaultPath() {
 }
 
 bool Preferences::showAll() const {
-    // A boolean reading: numbers count as true when they are not zero, anything else as false.
-    const auto* value = member(document_, kShowAll);
-    if (!value) return false;
-    if (value->is_boolean()) return value->get<bool>();
-    if (value->is_number()) return value->get<double>() != 0;
-    return false;
+    return booleanReading(member(document_, kShowAll));
 }
 
 double Preferences::metricsInterval() const {
-    const auto* value = member(document_, kMetricsInterval);
-    const double stored = value && value->is_number() ? value->get<double>() : 0;
+    const double stored = doubleReading(member(document_, kMetricsInterval));
     // A period of infinity would turn the live timer into an overflowing millisecond count.
     return stored > 0 && std::isfinite(stored) ? stored : kDefaultMetricsInterval;
 }
@@ -128,6 +154,32 @@ void Preferences::setHotKeyConfig(HotKeyConfig value) {
 }
 
 void Preferences::write() {
+    // dump() would throw on invalid UTF-8 in a kept member; replace it instead.
+    std::string text =
+        document_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    bool scheduled = false;
+    {
+        std::lock_guard lock(pendingMutex_);
+        scheduled = pending_.has_value();
+        pending_ = std::move(text);
+    }
+    // Without a worker the caller writes: slower, but nothing is lost.
+    if (!scheduled && !writer_.post([this] { writePending(); })) writePending();
+}
+
+void Preferences::flush() {
+    std::promise<void> done;
+    if (writer_.post([&done] { done.set_value(); })) done.get_future().wait();
+}
+
+void Preferences::writePending() {
+    std::string text;
+    {
+        std::lock_guard lock(pendingMutex_);
+        if (!pending_) return;
+        text = std::move(*pending_);
+        pending_.reset();
+    }
     const auto slash = path_.rfind('/');
     if (slash != std::string::npos && slash > 0 &&
         atomicfile::makeDirectories(path_.substr(0, slash)) != 0)
@@ -137,9 +189,7 @@ void Preferences::write() {
         if (std::rename(path_.c_str(), aside.c_str()) != 0 && errno != ENOENT) return;
         keepAside_ = false;
     }
-    // dump() would throw on invalid UTF-8 in a kept member; replace it instead.
-    atomicfile::write(
-        path_, document_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+    atomicfile::write(path_, text);
 }
 
 } // namespace tarnwick

@@ -104,6 +104,8 @@ public:
     double slowInterval() const { return slowInterval_; }
 
     void saveHotKeyConfig();
+    // Returns once every preference assigned so far is on disk.
+    void flushPreferences() { preferences_.flush(); }
     // The address opener, for pages the panel opens itself (its help page).
     UrlOpener& urlOpener() { return *dependencies_.urlOpener; }
 

@@ -64,7 +64,9 @@ TEST_F(PreferencesTest, StoredValuesOfTheWrongTypeOrRangeGiveTheDefaults) {
         {R"({"metricsInterval": -3.5})"},
         {R"({"metricsInterval": 5})", false, 5.0},
         {R"({"metricsInterval": 0.5})", false, 0.5},
-        {R"({"metricsInterval": "5"})"},
+        {R"({"metricsInterval": "5"})", false, 5.0},
+        {R"({"metricsInterval": "2.5x"})"},
+        {R"({"metricsInterval": true})", false, 1.0},
         {R"({"hotKeyCode": 12, "hotKeyModifiers": 0})"},
         {R"({"hotKeyCode": 0, "hotKeyModifiers": 256})", false, 2.0, true, true, {0, 256}},
         {R"({"hotKeyCode": 4294967295, "hotKeyModifiers": 4294967295})",
@@ -84,7 +86,13 @@ TEST_F(PreferencesTest, StoredValuesOfTheWrongTypeOrRangeGiveTheDefaults) {
         {R"({"closePopoverAfterAction": false, "hotKeyEnabled": false})", false, 2.0, false, false},
         {R"({"showAll": true})", true},
         {R"({"showAll": 1})", true},
-        {R"({"showAll": "yes"})"},
+        {R"({"showAll": "yes"})", true},
+        {R"({"showAll": "YES"})", true},
+        {R"({"showAll": "true"})", true},
+        {R"({"showAll": "1"})", true},
+        {R"({"showAll": "false"})"},
+        {R"({"showAll": "0"})"},
+        {R"({"showAll": [true]})"},
         {R"({"showAll": null, "metricsInterval": null})"},
     };
     for (const auto& c : cases) {
@@ -115,6 +123,7 @@ TEST_F(PreferencesTest, EveryAssignmentWritesItsKeyWithItsType) {
     EXPECT_FALSE(model.isConfirmingKillAll());
     ASSERT_TRUE(waitUntil([&] { return machine.sockets->scans() == 1; }))
         << "showAll starts a scan";
+    model.flushPreferences();
     auto json = readJson(file());
     ASSERT_TRUE(json.is_object());
     EXPECT_TRUE(json["showAll"].is_boolean());
@@ -126,6 +135,7 @@ TEST_F(PreferencesTest, EveryAssignmentWritesItsKeyWithItsType) {
     model.setHotKeyEnabled(false);
     model.setHotKeyConfig({35, 0x100});
     EXPECT_EQ(hotKeyChanges.count, 1);
+    model.flushPreferences();
     json = readJson(file());
     EXPECT_TRUE(json["metricsInterval"].is_number_float());
     EXPECT_EQ(json["metricsInterval"], 2.0);
@@ -139,6 +149,21 @@ TEST_F(PreferencesTest, EveryAssignmentWritesItsKeyWithItsType) {
     TarnwickViewModel next(d);
     EXPECT_FALSE(next.hotKeyEnabled());
     EXPECT_EQ(next.hotKeyConfig(), (HotKeyConfig{35, 0x100}));
+}
+
+TEST_F(PreferencesTest, AssignmentsInQuickSuccessionAllReachTheFileTheLastOneWinning) {
+    {
+        Preferences p(file().string());
+        for (int i = 1; i <= 500; ++i)
+            p.setMetricsInterval(i / 10.0);
+        p.setShowAll(true);
+        p.flush();
+        EXPECT_EQ(readJson(file())["metricsInterval"], 50.0);
+        p.setMetricsInterval(7.5);
+    }
+    // The destructor writes what was still pending.
+    EXPECT_EQ(readJson(file())["metricsInterval"], 7.5);
+    EXPECT_EQ(readJson(file())["showAll"], true);
 }
 
 TEST_F(PreferencesTest, LaunchAtLoginKeepsTheChosenValueWhateverTheLoginItemAnswers) {
@@ -164,9 +189,11 @@ TEST_F(PreferencesTest, AFileThatDoesNotParseGivesDefaultsAndIsKeptAside) {
         EXPECT_EQ(readText(file()), corrupt) << "kept until the first assignment";
 
         p.setShowAll(true);
+        p.flush();
         EXPECT_EQ(readText(file().string() + ".corrupt"), corrupt);
         EXPECT_EQ(readJson(file()), nlohmann::json::parse(R"({"showAll": true})"));
         p.setHotKeyEnabled(false);
+        p.flush();
         EXPECT_EQ(readText(file().string() + ".corrupt"), corrupt) << "set aside only once";
     }
 }
