@@ -1,9 +1,9 @@
 #include "discovery/LsofSocketSource.hpp"
 
+#include "base/Decimal.hpp"
 #include "base/ProgramRunner.hpp"
 #include "base/UnicodeText.hpp"
 
-#include <limits>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -20,30 +20,6 @@ template <typename F> void forEachLine(std::string_view text, F&& f) {
         if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
     }
-}
-
-// Reads an optionally signed run of ASCII digits that fits in T; nothing otherwise.
-template <typename T> std::optional<T> parseDecimal(std::string_view s, bool allowSign) {
-    bool negative = false;
-    if (allowSign && !s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    if (s.empty()) return std::nullopt;
-    // Accumulate towards the sign's end of the range, so the most negative value reads too.
-    T value = 0;
-    for (const char ch : s) {
-        if (ch < '0' || ch > '9') return std::nullopt;
-        const T digit = ch - '0';
-        if (negative) {
-            if (value < (std::numeric_limits<T>::min() + digit) / 10) return std::nullopt;
-            value = value * 10 - digit;
-        } else {
-            if (value > (std::numeric_limits<T>::max() - digit) / 10) return std::nullopt;
-            value = value * 10 + digit;
-        }
-    }
-    return value;
 }
 
 } // namespace
@@ -75,7 +51,7 @@ std::optional<int64_t> extractPort(std::string_view name) {
         if (c < '0' || c > '9') return std::nullopt;
         digits += static_cast<char>(c);
     }
-    return parseDecimal<int64_t>(digits, false);
+    return parseDecimal<int64_t>(digits);
 }
 
 std::vector<ListeningPort> parseLsofOutput(std::string_view text) {
@@ -87,7 +63,7 @@ std::vector<ListeningPort> parseLsofOutput(std::string_view text) {
         const std::string_view value = line.substr(1);
         switch (line.front()) {
         case 'p':
-            process = parseDecimal<int32_t>(value, true);
+            process = parseDecimal<int32_t>(value, PlusSign::accepted);
             break;
         case 'c':
             command = value;

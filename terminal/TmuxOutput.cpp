@@ -1,6 +1,6 @@
 #include "terminal/TmuxOutput.hpp"
 
-#include <charconv>
+#include "base/Decimal.hpp"
 
 namespace tarnwick::tmux {
 
@@ -45,10 +45,7 @@ std::vector<TmuxPane> parsePanes(std::string_view output, const std::string& soc
 std::vector<int32_t> parseClientPids(std::string_view output) {
     std::vector<int32_t> pids;
     for (const auto line : lines(output)) {
-        int32_t pid = 0;
-        const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), pid);
-        if (error == std::errc() && end == line.data() + line.size() && pid > 1)
-            pids.push_back(pid);
+        if (const auto pid = parseDecimal<int32_t>(line); pid && *pid > 1) pids.push_back(*pid);
     }
     return pids;
 }

@@ -1,15 +1,12 @@
 #include "app/cli/Arguments.hpp"
 
-#include <charconv>
+#include "base/Decimal.hpp"
 
 namespace tarnwick::cli {
 
 std::optional<int64_t> parseNumber(std::string_view text, int64_t low, int64_t high) {
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low ||
-        value > high)
-        return std::nullopt;
+    const auto value = parseDecimal<int64_t>(text);
+    if (!value || *value < low || *value > high) return std::nullopt;
     return value;
 }
 

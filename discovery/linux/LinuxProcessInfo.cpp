@@ -1,5 +1,6 @@
 #include "discovery/linux/LinuxProcessInfo.hpp"
 
+#include "base/Decimal.hpp"
 #include "base/UnicodeText.hpp"
 #include "discovery/linux/ProcFile.hpp"
 #include "discovery/linux/ProcStat.hpp"
@@ -28,18 +29,6 @@ UniqueFd openProcessFolder(int procFd, int32_t pid) {
     return openProcAt(procFd, NumberName(pid).text, O_PATH | O_DIRECTORY);
 }
 
-template <typename T> std::optional<T> parseUnsigned(std::string_view s) {
-    if (s.empty()) return std::nullopt;
-    T value = 0;
-    for (const char ch : s) {
-        if (ch < '0' || ch > '9') return std::nullopt;
-        const T digit = static_cast<T>(ch - '0');
-        if (value > (std::numeric_limits<T>::max() - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
-
 // The value of the "Key:" line of a status file, without its leading white space.
 std::optional<std::string_view> statusValue(std::string_view status, std::string_view key) {
     while (!status.empty()) {
@@ -62,7 +51,7 @@ std::optional<uint64_t> voluntarySwitches(int dir, const char* statusPath) {
     const auto status = readProcFileAt(dir, statusPath, buffer);
     if (!status) return std::nullopt;
     const auto value = statusValue(*status, "voluntary_ctxt_switches");
-    return value ? parseUnsigned<uint64_t>(*value) : std::nullopt;
+    return value ? parseDecimal<uint64_t>(*value) : std::nullopt;
 }
 
 // The status file shows "\n" and "\\" for a newline and a backslash in the name.
@@ -103,11 +92,7 @@ uint64_t readBootSeconds(int procFd) {
     }
     if (rest.empty()) return 0;
     rest.remove_prefix(key.size());
-    uint64_t value = 0;
-    for (size_t i = 0;
-         i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && value < UINT64_MAX / 10; ++i)
-        value = value * 10 + static_cast<uint64_t>(rest[i] - '0');
-    return value;
+    return parseDecimal<uint64_t>(rest.substr(0, rest.find('\n'))).value_or(0);
 }
 
 uint64_t ticksToNanoseconds(uint64_t ticks, uint64_t perSecond) {
@@ -196,7 +181,7 @@ ProcessCounters LinuxProcessInfo::counters(int32_t pid) const {
         const size_t first = statm->find(' ');
         if (first != std::string_view::npos) {
             const std::string_view rest = statm->substr(first + 1);
-            residentPages = parseUnsigned<uint64_t>(rest.substr(0, rest.find(' ')));
+            residentPages = parseDecimal<uint64_t>(rest.substr(0, rest.find(' ')));
         }
     }
     if (stat && residentPages) {
@@ -211,7 +196,7 @@ ProcessCounters LinuxProcessInfo::counters(int32_t pid) const {
     uint64_t switches = 0;
     if (const UniqueFd tasks = openProcAt(dir.get(), "task", O_RDONLY | O_DIRECTORY)) {
         forEachDirectoryEntry(tasks.get(), [&](const char* name, uint64_t, unsigned char) {
-            if (!parseUnsigned<uint32_t>(name)) return;
+            if (!parseDecimal<uint32_t>(name)) return;
             char statusPath[32];
             const int length = std::snprintf(statusPath, sizeof statusPath, "%s/status", name);
             if (length < 0 || static_cast<size_t>(length) >= sizeof statusPath) return;
@@ -256,7 +241,7 @@ std::optional<ParentAndName> LinuxProcessInfo::processTable(int32_t pid) const {
     if (!status) return std::nullopt;
     const auto name = statusValue(*status, "Name");
     const auto parent = statusValue(*status, "PPid");
-    const auto parentPid = parent ? parseUnsigned<uint32_t>(*parent) : std::nullopt;
+    const auto parentPid = parent ? parseDecimal<uint32_t>(*parent) : std::nullopt;
     if (!name || !parentPid || *parentPid > INT32_MAX) return std::nullopt;
     return ParentAndName{static_cast<int32_t>(*parentPid), shortName(unescapeStatusName(*name))};
 }

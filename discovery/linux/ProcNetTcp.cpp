@@ -1,5 +1,6 @@
 #include "discovery/linux/ProcNetTcp.hpp"
 
+#include "base/Decimal.hpp"
 #include "discovery/linux/ProcFile.hpp"
 
 #include <array>
@@ -26,14 +27,6 @@ size_t splitFields(std::string_view line, std::array<std::string_view, N>& field
     return count;
 }
 
-template <typename T> std::optional<T> parseWhole(std::string_view text, int base) {
-    T value{};
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return value;
-}
-
 bool isHex(std::string_view text) {
     if (text.empty()) return false;
     for (char c : text) {
@@ -52,7 +45,10 @@ std::optional<int64_t> localPort(std::string_view address) {
     std::string_view port = address.substr(colon + 1);
     if ((host.size() != 8 && host.size() != 32) || !isHex(host) || port.size() != 4 || !isHex(port))
         return std::nullopt;
-    return parseWhole<int64_t>(port, 16);
+    // Four hex digits, checked above, always read and fit.
+    int64_t value = 0;
+    std::from_chars(port.data(), port.data() + port.size(), value, 16);
+    return value;
 }
 
 } // namespace
@@ -69,10 +65,10 @@ std::vector<ListeningSocketEntry> parseProcNetTcp(std::string_view text) {
         std::array<std::string_view, 10> fields;
         if (splitFields(line, fields) < fields.size() || fields[3] != listenState) continue;
         if (fields[0].size() < 2 || fields[0].back() != ':' ||
-            !parseWhole<uint64_t>(fields[0].substr(0, fields[0].size() - 1), 10))
+            !parseDecimal<uint64_t>(fields[0].substr(0, fields[0].size() - 1)))
             continue;
         auto port = localPort(fields[1]);
-        auto inode = parseWhole<uint64_t>(fields[9], 10);
+        auto inode = parseDecimal<uint64_t>(fields[9]);
         if (!port || !inode || *inode == 0) continue;
         sockets.push_back({*inode, *port});
     }

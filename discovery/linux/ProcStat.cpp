@@ -1,20 +1,12 @@
 #include "discovery/linux/ProcStat.hpp"
 
+#include "base/Decimal.hpp"
+
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <type_traits>
 
 namespace tarnwick {
-
-namespace {
-
-template <typename T> bool parseWhole(std::string_view text, T& value) {
-    if (text.empty()) return false;
-    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && stop == text.data() + text.size();
-}
-
-} // namespace
 
 std::optional<ProcStat> parseProcStat(std::string_view line) {
     const size_t open = line.find('(');
@@ -34,9 +26,14 @@ std::optional<ProcStat> parseProcStat(std::string_view line) {
         field[index] = rest.substr(0, end);
         rest.remove_prefix(end);
     }
-    if (!parseWhole(field[4], stat.parentPid) || !parseWhole(field[7], stat.ttyNr) ||
-        !parseWhole(field[14], stat.utime) || !parseWhole(field[15], stat.stime) ||
-        !parseWhole(field[22], stat.startTicks))
+    auto read = [](std::string_view text, auto& into) {
+        const auto value = parseDecimal<std::remove_reference_t<decltype(into)>>(text);
+        if (value) into = *value;
+        return value.has_value();
+    };
+    if (!read(field[4], stat.parentPid) || !read(field[7], stat.ttyNr) ||
+        !read(field[14], stat.utime) || !read(field[15], stat.stime) ||
+        !read(field[22], stat.startTicks))
         return std::nullopt;
     return stat;
 }

@@ -1,11 +1,11 @@
 #include "discovery/linux/ProcessWalk.hpp"
 
+#include "base/Decimal.hpp"
 #include "discovery/linux/ProcFile.hpp"
 #include "discovery/linux/ProcStat.hpp"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -21,19 +21,14 @@ uint64_t socketInode(const char* link, size_t length) {
     if (text.size() < prefix.size() + 2 || text.substr(0, prefix.size()) != prefix ||
         text.back() != ']')
         return 0;
-    uint64_t inode = 0;
-    const char* begin = text.data() + prefix.size();
-    const char* end = text.data() + text.size() - 1;
-    auto [stop, error] = std::from_chars(begin, end, inode);
-    return error == std::errc() && stop == end ? inode : 0;
+    return parseDecimal<uint64_t>(text.substr(prefix.size(), text.size() - prefix.size() - 1))
+        .value_or(0);
 }
 
 int32_t parsePid(const char* name) {
-    int32_t pid = 0;
-    const char* end = name + std::strlen(name);
-    if (name == end || *name < '1' || *name > '9') return 0;
-    auto [stop, error] = std::from_chars(name, end, pid);
-    return error == std::errc() && stop == end ? pid : 0;
+    // No sign and no leading zero: the way /proc names its processes, and nothing else.
+    if (*name < '1' || *name > '9') return 0;
+    return parseDecimal<int32_t>(name).value_or(0);
 }
 
 bool readStartAndParent(int pidFd, uint64_t& startTicks, int32_t& parent) {
@@ -74,8 +69,8 @@ ProcessWalk walkProcess(int procFd, int32_t pid) {
             if (length <= 0 || static_cast<size_t>(length) >= sizeof(link)) return;
             uint64_t inode = socketInode(link, static_cast<size_t>(length));
             if (inode == 0) return;
-            int fd = 0;
-            std::from_chars(name, name + std::strlen(name), fd);
+            const int fd = parseDecimal<int>(name).value_or(-1);
+            if (fd < 0) return;
             if (!walk.sockets.empty() && walk.sockets.back().fd > fd) sorted = false;
             walk.sockets.push_back({fd, inode});
         });
