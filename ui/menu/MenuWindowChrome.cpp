@@ -1,32 +1,48 @@
 #include "ui/menu/MenuWindowChrome.hpp"
 
+#include "ui/menu/KeyHintBar.hpp"
 #include "ui/menu/MenuContentView.hpp"
+#include "ui/style/Palette.hpp"
 
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 namespace tarnwick::ui {
+
+namespace {
+
+constexpr double borderWidth = 0.5;
+// How much of the desktop shows through where a compositor blends the panel.
+constexpr double translucentAlpha = 0.94;
+
+} // namespace
 
 MenuWindowChrome::MenuWindowChrome(TarnwickViewModel& viewModel, double width,
                                    std::function<void(QSizeF)> onSizeChange, QWidget* parent)
     : QWidget(parent), width_(width), onSizeChange_(std::move(onSizeChange)),
-      content_(new MenuContentView(viewModel, width, this)) {
+      content_(new MenuContentView(viewModel, width, {}, this)) {
     setObjectName("menuWindowChrome");
     setAccessibleName("Tarnwick");
+    content_->keyHints().setBottomCornerRadius(cornerRadius);
+    content_->installEventFilter(this);
     connect(content_, &MenuContentView::settingsRequested, this,
             &MenuWindowChrome::settingsRequested);
     connect(content_, &MenuContentView::quitRequested, this, &MenuWindowChrome::quitRequested);
+    // The first report waits for the owner to have finished building.
+    QTimer::singleShot(0, this, &MenuWindowChrome::measure);
 }
 
 void MenuWindowChrome::setMenuWidth(double width) {
     width_ = width;
     content_->setContentWidth(width);
+    updateGeometry();
     measure();
 }
 
 QSizeF MenuWindowChrome::sizeThatFits(double width) const {
-    return {width, double(content_->sizeHint().height())};
+    return {width, double(content_->naturalHeight(int(width)))};
 }
 
 void MenuWindowChrome::setTranslucent(bool translucent) {
@@ -39,18 +55,46 @@ QSize MenuWindowChrome::sizeHint() const {
 }
 
 bool MenuWindowChrome::event(QEvent* event) {
-    if (event->type() == QEvent::LayoutRequest) measure();
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) measure();
     return QWidget::event(event);
 }
 
-void MenuWindowChrome::paintEvent(QPaintEvent*) {}
+bool MenuWindowChrome::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::LayoutRequest) measure();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MenuWindowChrome::paintEvent(QPaintEvent*) {
+    const Palette colours = Palette::of(*this);
+    QColor background = colours.windowBackground;
+    if (translucent_) background.setAlphaF(float(translucentAlpha));
+    QColor border = colours.primary;
+    border.setAlphaF(0.08f);
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(0, 0, width_, content_->height());
+    QPainterPath shape;
+    shape.addRoundedRect(area, cornerRadius, cornerRadius);
+    painter.fillPath(shape, background);
+    // Inside the shape: the stroke's centre half its width in from the edge.
+    const double inset = borderWidth / 2;
+    QPainterPath outline;
+    outline.addRoundedRect(area.adjusted(inset, inset, -inset, -inset), cornerRadius - inset,
+                           cornerRadius - inset);
+    painter.strokePath(outline, QPen(border, borderWidth));
+}
 
 void MenuWindowChrome::measure() {
     const QSizeF size = sizeThatFits(width_);
+    // Whatever height the panel offers, the content keeps its natural one.
     content_->setGeometry(0, 0, int(width_), int(size.height()));
+    update();
+    // An empty measurement says nothing new; it never replaces a real one.
     if (size.isEmpty() && !reported_.isEmpty()) return;
     if (size == reported_) return;
     reported_ = size;
+    updateGeometry();
     if (onSizeChange_) onSizeChange_(size);
 }
 

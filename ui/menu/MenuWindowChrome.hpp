@@ -45,6 +45,7 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -55,7 +56,6 @@ private:
     MenuContentView* content_;
     QSizeF reported_;
     bool translucent_ = false;
-    bool measurePending_ = false;
 };
 
 } // namespace tarnwick::ui

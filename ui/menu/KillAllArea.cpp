@@ -1,0 +1,90 @@
+#include "ui/menu/KillAllArea.hpp"
+
+#include "state/TarnwickViewModel.hpp"
+#include "ui/menu/MenuFonts.hpp"
+#include "ui/menu/TextButton.hpp"
+#include "ui/style/FooterLabelStyle.hpp"
+#include "ui/style/HoverButton.hpp"
+#include "ui/style/InstantTooltip.hpp"
+#include "ui/style/Palette.hpp"
+
+#include <QEvent>
+#include <QHBoxLayout>
+
+namespace tarnwick::ui {
+
+namespace {
+
+constexpr int symbolSize = 12;
+
+} // namespace
+
+KillAllArea::KillAllArea(TarnwickViewModel& viewModel, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel),
+      killAll_(new HoverButton("killAllButton", "Kill all", this)),
+      confirm_(new TextButton("confirmKillAllButton", "Confirm kill all", this)),
+      cancel_(new HoverButton("cancelKillAllButton", "Cancel kill all", this)) {
+    setObjectName("killAllArea");
+    killAll_->setLabelFont(captionFont());
+    killAll_->setIconSize(symbolSize);
+    killAll_->setProperty("destructive", true);
+    applyFooterLabelStyle(*killAll_);
+    InstantTooltip::attach(killAll_, "No visible dev ports to kill", Qt::AlignTop | Qt::AlignRight,
+                           -24);
+    confirm_->setFont(captionFont());
+    cancel_->setIconSize(symbolSize);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(killAll_, 0, Qt::AlignVCenter);
+    layout->addWidget(confirm_, 0, Qt::AlignVCenter);
+    layout->addWidget(cancel_, 0, Qt::AlignVCenter);
+
+    connect(killAll_, &HoverButton::clicked, this, [this] {
+        if (viewModel_.killAllTargets().empty()) return;
+        viewModel_.setPendingKillID(std::nullopt);
+        viewModel_.setIsConfirmingKillAll(true);
+    });
+    connect(confirm_, &TextButton::clicked, this,
+            [this] { viewModel_.killAllVisibleDevServers(); });
+    connect(cancel_, &HoverButton::clicked, this,
+            [this] { viewModel_.setIsConfirmingKillAll(false); });
+    for (auto signal : {&TarnwickViewModel::processesChanged, &TarnwickViewModel::searchTextChanged,
+                        &TarnwickViewModel::isConfirmingKillAllChanged})
+        connect(&viewModel_, signal, this, &KillAllArea::follow);
+    applyPalette();
+    follow();
+}
+
+void KillAllArea::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) applyPalette();
+}
+
+void KillAllArea::follow() {
+    const size_t targets = viewModel_.killAllTargets().size();
+    const QString label =
+        targets == 0 ? QString("Kill all") : QString("Kill all (%1)").arg(targets);
+    killAll_->setLabelText(label);
+    killAll_->setAccessibleName(label);
+    killAll_->setEnabled(targets > 0);
+    InstantTooltip::of(killAll_)->setText(targets == 0 ? "No visible dev ports to kill"
+                                                       : "Kill visible dev ports only");
+    const bool confirming = viewModel_.isConfirmingKillAll();
+    killAll_->setVisible(!confirming);
+    confirm_->setVisible(confirming);
+    cancel_->setVisible(confirming);
+}
+
+void KillAllArea::applyPalette() {
+    const Palette colours = Palette::of(*this);
+    killAll_->setSymbol("xmark.octagon", colours.primary);
+    killAll_->setLabelColor(colours.primary);
+    // White-on-red in both schemes: the lighter of the two label colours.
+    confirm_->setTextColor(colours.isDark ? colours.primary : colours.windowBackground);
+    confirm_->setFillColor(colours.red);
+    cancel_->setSymbol("xmark", colours.primary);
+}
+
+} // namespace tarnwick::ui

@@ -1,0 +1,112 @@
+#include "ui/menu/SearchBar.hpp"
+
+#include "state/TarnwickViewModel.hpp"
+#include "ui/menu/MenuFonts.hpp"
+#include "ui/style/HoverButton.hpp"
+#include "ui/style/Palette.hpp"
+#include "ui/style/SymbolIcon.hpp"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tarnwick::ui {
+
+namespace {
+
+constexpr int outerSide = 12;
+constexpr int outerBottom = 8;
+constexpr int innerSide = 10;
+constexpr int innerVertical = 7;
+constexpr int symbolSize = 13;
+constexpr double cornerRadius = 8;
+
+} // namespace
+
+SearchBar::SearchBar(TarnwickViewModel& viewModel, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel), glass_(new QLabel(this)), field_(new QLineEdit(this)),
+      clear_(new HoverButton("clearSearchButton", "Clear search", this)) {
+    setObjectName("searchBar");
+    glass_->setObjectName("searchBarImage");
+    field_->setObjectName("searchField");
+    field_->setAccessibleName("Search processes");
+    field_->setPlaceholderText("Search by port, process, command...");
+    field_->setFrame(false);
+    field_->setFont(systemFont(12));
+    field_->setClearButtonEnabled(false);
+    field_->installEventFilter(this);
+    clear_->setIconSize(symbolSize);
+    clear_->hide();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(outerSide + innerSide, innerVertical, outerSide + innerSide,
+                               outerBottom + innerVertical);
+    layout->setSpacing(8);
+    layout->addWidget(glass_, 0, Qt::AlignVCenter);
+    layout->addWidget(field_, 1, Qt::AlignVCenter);
+    layout->addWidget(clear_, 0, Qt::AlignVCenter);
+
+    connect(field_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { viewModel_.setSearchText(text.toStdString()); });
+    connect(clear_, &HoverButton::clicked, this, [this] {
+        viewModel_.setSearchText("");
+        viewModel_.setIsConfirmingKillAll(false);
+        viewModel_.syncSelection(false);
+        field_->setFocus(Qt::OtherFocusReason);
+    });
+    connect(&viewModel_, &TarnwickViewModel::searchTextChanged, this, &SearchBar::followSearchText);
+    followSearchText();
+    applyPalette();
+}
+
+void SearchBar::paintEvent(QPaintEvent*) {
+    const Palette colours = Palette::of(*this);
+    QColor fill = colours.primary;
+    fill.setAlphaF(0.06f);
+    QColor border = colours.primary;
+    border.setAlphaF(0.12f);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The border lies inside the backing: half its width in from the edge.
+    const QRectF backing = QRectF(rect()).adjusted(outerSide, 0, -outerSide, -outerBottom);
+    QPainterPath path;
+    path.addRoundedRect(backing.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5,
+                        cornerRadius - 0.5);
+    painter.fillPath(path, fill);
+    painter.strokePath(path, QPen(border, 1));
+}
+
+void SearchBar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) applyPalette();
+}
+
+bool SearchBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_ &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        viewModel_.setIsSearchFieldFocused(event->type() == QEvent::FocusIn);
+    return QWidget::eventFilter(watched, event);
+}
+
+void SearchBar::followSearchText() {
+    const QString text = QString::fromStdString(viewModel_.searchText());
+    if (field_->text() != text) field_->setText(text);
+    clear_->setVisible(!text.isEmpty());
+}
+
+void SearchBar::applyPalette() {
+    const Palette colours = Palette::of(*this);
+    glass_->setPixmap(
+        symbolPixmap("magnifyingglass", colours.secondary, symbolSize, devicePixelRatioF()));
+    QPalette palette = field_->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, colours.primary);
+    palette.setColor(QPalette::PlaceholderText, colours.tertiary);
+    field_->setPalette(palette);
+    clear_->setSymbol("xmark.circle.fill", colours.tertiary);
+}
+
+} // namespace tarnwick::ui

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+namespace tarnwick {
+class TarnwickViewModel;
+}
+
+namespace tarnwick::ui {
+
+class HoverButton;
+
+// The search field on its rounded backing, bound to the view model's search text, with a clear
+// button while there is text. Its focus is mirrored to the view model.
+class SearchBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SearchBar(TarnwickViewModel& viewModel, QWidget* parent = nullptr);
+
+    QLineEdit& field() { return *field_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void followSearchText();
+    void applyPalette();
+
+    TarnwickViewModel& viewModel_;
+    QLabel* glass_;
+    QLineEdit* field_;
+    HoverButton* clear_;
+};
+
+} // namespace tarnwick::ui
