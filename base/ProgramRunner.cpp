@@ -1,9 +1,11 @@
 #include "base/ProgramRunner.hpp"
 
+#include "base/SystemLog.hpp"
 #include "base/WorkQueue.hpp"
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -61,9 +63,13 @@ std::optional<pid_t> spawn(const std::string& path, const std::vector<std::strin
                            FileActions& actions, Attributes& attributes) {
     pid_t pid = 0;
     auto args = argv(path, arguments);
-    if (posix_spawn(&pid, path.c_str(), actions.get(), attributes.get(), args.data(), environ) != 0)
-        return std::nullopt;
-    return pid;
+    const int error =
+        posix_spawn(&pid, path.c_str(), actions.get(), attributes.get(), args.data(), environ);
+    if (error == 0) return pid;
+    // A missing program is an ordinary fallback; a process limit is worth a line.
+    if (error == EAGAIN || error == ENOMEM)
+        systemLog("Could not start " + path + ": " + std::strerror(error));
+    return std::nullopt;
 }
 
 } // namespace
