@@ -1,49 +1,19 @@
 #include "discovery/ProjectName.hpp"
 
+#include "base/FileReader.hpp"
 #include "base/UnicodeText.hpp"
-#include "base/UniqueFd.hpp"
 
 #include <array>
-#include <cerrno>
-#include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace tarnwick {
 
 namespace {
 
-// Real marker files are a few KiB; anything this large is not one.
-constexpr off_t kMaxMarkerBytes = 1 << 20;
-
-// The whole of a regular file of at most kMaxMarkerBytes. Opening never blocks (a FIFO or a
-// device in place of a marker is refused after fstat), and reading stops at the cap even
-// when the file grows meanwhile.
-std::optional<std::string> readMarkerFile(const std::string& path) {
-    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!fd) return std::nullopt;
-    struct stat st {};
-    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxMarkerBytes)
-        return std::nullopt;
-    std::string content;
-    content.reserve(static_cast<size_t>(st.st_size));
-    std::array<char, 16384> chunk;
-    for (;;) {
-        const ssize_t n = read(fd.get(), chunk.data(), chunk.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        if (content.size() + static_cast<size_t>(n) > static_cast<size_t>(kMaxMarkerBytes))
-            return std::nullopt;
-        content.append(chunk.data(), static_cast<size_t>(n));
-    }
-    return content;
-}
+// Real marker files are a few KiB; anything larger is not one.
+constexpr size_t kMaxMarkerBytes = 1 << 20;
 
 // Pieces of `text` between "/", empty ones dropped; the last one, or `text` when none.
 std::string lastPathPiece(std::string_view text) {
@@ -82,7 +52,7 @@ template <typename F> void forEachLine(std::string_view text, F&& f) {
 }
 
 std::optional<std::string> readUtf8File(const std::string& file) {
-    auto content = readMarkerFile(file);
+    auto content = readFile(file, kMaxMarkerBytes);
     if (!content || !text::isValidUtf8(*content)) return std::nullopt;
     return content;
 }
@@ -143,7 +113,7 @@ private:
 } // namespace
 
 std::optional<std::string> readJSONName(const std::string& file) {
-    const auto content = readMarkerFile(file);
+    const auto content = readFile(file, kMaxMarkerBytes);
     if (!content) return std::nullopt;
     NameCapture capture;
     if (!nlohmann::json::sax_parse(*content, &capture) || !capture.topLevelIsObject)

@@ -1,6 +1,7 @@
 #include "discovery/linux/LinuxProcessInfo.hpp"
 
 #include "base/Decimal.hpp"
+#include "base/FileReader.hpp"
 #include "base/UnicodeText.hpp"
 #include "discovery/linux/ProcFile.hpp"
 #include "discovery/linux/ProcStat.hpp"
@@ -23,6 +24,8 @@ namespace {
 // A stat line is far below 1 KiB; status files stay within a few KiB.
 using StatBuffer = std::array<char, 4096>;
 using StatusBuffer = std::array<char, 16384>;
+// The system-wide stat grows with CPUs and interrupts: tens of KiB on large machines.
+constexpr size_t kMaxSystemStatBytes = size_t{4} << 20;
 
 UniqueFd openProcessFolder(int procFd, int32_t pid) {
     if (pid <= 0) return UniqueFd();
@@ -48,7 +51,7 @@ std::optional<std::string_view> statusValue(std::string_view status, std::string
 
 std::optional<uint64_t> voluntarySwitches(int dir, const char* statusPath) {
     StatusBuffer buffer;
-    const auto status = readProcFileAt(dir, statusPath, buffer);
+    const auto status = readFileAt(dir, statusPath, buffer);
     if (!status) return std::nullopt;
     const auto value = statusValue(*status, "voluntary_ctxt_switches");
     return value ? parseDecimal<uint64_t>(*value) : std::nullopt;
@@ -82,7 +85,7 @@ std::string shortName(std::string_view bytes) {
 
 // The number on the line "btime N" of the system-wide stat file.
 uint64_t readBootSeconds(int procFd) {
-    const auto stat = readProcFileAt(procFd, "stat");
+    const auto stat = readFileAt(procFd, "stat", kMaxSystemStatBytes);
     if (!stat) return 0;
     constexpr std::string_view key = "btime ";
     std::string_view rest = *stat;
@@ -171,12 +174,12 @@ ProcessCounters LinuxProcessInfo::counters(int32_t pid) const {
 
     StatBuffer statBuffer;
     bool complete = false;
-    const auto statText = readProcFileAt(dir.get(), "stat", statBuffer, &complete);
+    const auto statText = readFileAt(dir.get(), "stat", statBuffer, &complete);
     const auto stat = statText && complete ? parseProcStat(*statText) : std::nullopt;
 
     std::array<char, 256> statmBuffer;
     std::optional<uint64_t> residentPages;
-    if (const auto statm = readProcFileAt(dir.get(), "statm", statmBuffer)) {
+    if (const auto statm = readFileAt(dir.get(), "statm", statmBuffer)) {
         // "size resident shared text lib data dt", in pages.
         const size_t first = statm->find(' ');
         if (first != std::string_view::npos) {
@@ -219,7 +222,7 @@ std::optional<BsdInfo> LinuxProcessInfo::bsdInfo(int32_t pid) const {
     if (!dir) return std::nullopt;
     StatBuffer buffer;
     bool complete = false;
-    const auto text = readProcFileAt(dir.get(), "stat", buffer, &complete);
+    const auto text = readFileAt(dir.get(), "stat", buffer, &complete);
     if (!text || !complete) return std::nullopt;
     const auto stat = parseProcStat(*text);
     if (!stat || stat->parentPid < 0 || stat->parentPid > INT32_MAX) return std::nullopt;
@@ -237,7 +240,7 @@ std::optional<ParentAndName> LinuxProcessInfo::processTable(int32_t pid) const {
     const UniqueFd dir = openProcessFolder(procFd_.get(), pid);
     if (!dir) return std::nullopt;
     StatusBuffer buffer;
-    const auto status = readProcFileAt(dir.get(), "status", buffer);
+    const auto status = readFileAt(dir.get(), "status", buffer);
     if (!status) return std::nullopt;
     const auto name = statusValue(*status, "Name");
     const auto parent = statusValue(*status, "PPid");

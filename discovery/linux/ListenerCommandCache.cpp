@@ -1,5 +1,6 @@
 #include "discovery/linux/ListenerCommandCache.hpp"
 
+#include "base/FileReader.hpp"
 #include "discovery/linux/ListenerCommand.hpp"
 #include "discovery/linux/ProcFile.hpp"
 
@@ -11,6 +12,8 @@ namespace {
 
 // comm holds at most 15 bytes and a line feed; a longer read means something else.
 constexpr size_t commBufferSize = 64;
+// The kernel keeps arguments and environment within 6 MiB together.
+constexpr size_t kMaxCmdlineBytes = size_t{8} << 20;
 
 } // namespace
 
@@ -20,7 +23,7 @@ std::optional<std::string> ListenerCommandCache::command(int procFd, int32_t pid
     auto known = entries_.find(pid);
     if (known != entries_.end() && known->second.dirInode == dirInode) {
         Entry& entry = known->second;
-        auto comm = rereadProcFile(entry.comm.get(), buffer);
+        auto comm = rereadFile(entry.comm.get(), buffer);
         if (!comm) { // the process is gone
             entries_.erase(known);
             return std::nullopt;
@@ -35,14 +38,14 @@ std::optional<std::string> ListenerCommandCache::command(int procFd, int32_t pid
     if (!pidFd || fstat(pidFd.get(), &info) != 0 || info.st_ino != dirInode) return std::nullopt;
     UniqueFd commFd = openProcAt(pidFd.get(), "comm", O_RDONLY | O_NOCTTY);
     if (!commFd) return std::nullopt;
-    auto comm = rereadProcFile(commFd.get(), buffer);
+    auto comm = rereadFile(commFd.get(), buffer);
     if (!comm) return std::nullopt;
     std::string_view name = *comm;
     if (!name.empty() && name.back() == '\n') name.remove_suffix(1);
-    std::string command =
-        listenerCommand(name, listenerCommandNeedsArguments(name)
-                                  ? readProcFileAt(pidFd.get(), "cmdline").value_or(std::string())
-                                  : std::string());
+    std::string command = listenerCommand(
+        name, listenerCommandNeedsArguments(name)
+                  ? readFileAt(pidFd.get(), "cmdline", kMaxCmdlineBytes).value_or(std::string())
+                  : std::string());
 
     if (known == entries_.end() && entries_.size() >= maxKept_) return command;
     Entry& entry = known != entries_.end() ? known->second : entries_[pid];

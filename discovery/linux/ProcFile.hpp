@@ -5,29 +5,12 @@
 #include <cstdint>
 #include <dirent.h>
 #include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 
 namespace tarnwick {
 
-// The one way Tarnwick reads /proc: files read to their end (their sizes read as 0), either
-// whole into a string or into a caller's buffer, which repeated reads of small files
-// (stat, comm) reuse without allocating. Nothing when a file cannot be opened or read.
-
-// The whole content. `directoryFd` may be AT_FDCWD.
-std::optional<std::string> readProcFile(const std::string& path);
-std::optional<std::string> readProcFileAt(int directoryFd, const char* name);
-
-// Up to `buffer.size()` bytes of `name` below `directoryFd`. `complete`, when given, tells
-// whether that was the whole file.
-std::optional<std::string_view> readProcFileAt(int directoryFd, const char* name,
-                                               std::span<char> buffer, bool* complete = nullptr);
-
-// The same for a file kept open: reads it again from its start (pread), so a changed
-// value, such as a renamed process's comm, shows. Fails once the process is gone.
-std::optional<std::string_view> rereadProcFile(int fd, std::span<char> buffer,
-                                               bool* complete = nullptr);
+// The /proc helpers besides file reading (base/FileReader.hpp): links, opening below a kept
+// descriptor, pid names and folder listings.
 
 // The target of the link `name` below `directoryFd`.
 std::optional<std::string> readProcLinkAt(int directoryFd, const char* name);

@@ -1,7 +1,7 @@
 #include "discovery/linux/ProcNetTcp.hpp"
 
 #include "base/Decimal.hpp"
-#include "discovery/linux/ProcFile.hpp"
+#include "base/FileReader.hpp"
 
 #include <array>
 #include <charconv>
@@ -10,6 +10,8 @@ namespace tarnwick {
 namespace {
 
 constexpr std::string_view listenState = "0A";
+// About 150 bytes a socket: room for well over a million of them.
+constexpr size_t kMaxTableBytes = size_t{256} << 20;
 
 // Splits at spaces and tabs; fills at most `fields.size()` fields and returns their count.
 template <size_t N>
@@ -76,10 +78,10 @@ std::vector<ListeningSocketEntry> parseProcNetTcp(std::string_view text) {
 }
 
 std::optional<std::vector<ListeningSocketEntry>> readProcNetTcp(const std::string& procRoot) {
-    auto ipv4 = readProcFile(procRoot + "/net/tcp");
+    auto ipv4 = readFile(procRoot + "/net/tcp", kMaxTableBytes);
     if (!ipv4) return std::nullopt;
     auto sockets = parseProcNetTcp(*ipv4);
-    if (auto ipv6 = readProcFile(procRoot + "/net/tcp6")) {
+    if (auto ipv6 = readFile(procRoot + "/net/tcp6", kMaxTableBytes)) {
         auto more = parseProcNetTcp(*ipv6);
         sockets.insert(sockets.end(), more.begin(), more.end());
     }

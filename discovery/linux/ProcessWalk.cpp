@@ -1,6 +1,7 @@
 #include "discovery/linux/ProcessWalk.hpp"
 
 #include "base/Decimal.hpp"
+#include "base/FileReader.hpp"
 #include "discovery/linux/ProcFile.hpp"
 #include "discovery/linux/ProcStat.hpp"
 
@@ -35,7 +36,7 @@ bool readStartAndParent(int pidFd, uint64_t& startTicks, int32_t& parent) {
     // A stat line is far below 1 KiB.
     std::array<char, 4096> buffer;
     bool complete = false;
-    const auto text = readProcFileAt(pidFd, "stat", buffer, &complete);
+    const auto text = readFileAt(pidFd, "stat", buffer, &complete);
     if (!text || !complete) return false;
     const auto stat = parseProcStat(*text);
     if (!stat || stat->parentPid < 0 || stat->parentPid > INT32_MAX) return false;
