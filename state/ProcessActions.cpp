@@ -1,12 +1,13 @@
 #include "state/TarnwickViewModel.hpp"
 
 #include "state/LocalServerUrl.hpp"
+#include "state/ProcessTargets.hpp"
 
 #include <QMetaObject>
 
 #include <algorithm>
 #include <csignal>
-#include <unordered_map>
+#include <unordered_set>
 
 namespace tarnwick {
 
@@ -56,12 +57,12 @@ void TarnwickViewModel::killAllVisibleDevServers() {
         setIsConfirmingKillAll(false);
         return;
     }
-    // A process on several ports is signalled once, with the start time its rows carry.
-    std::unordered_map<int32_t, std::optional<SystemTime>> pids;
-    for (const auto& row : targets)
-        pids.try_emplace(row.pid, row.startDate);
-    for (const auto& [pid, startDate] : pids)
-        if (dependencies_.signaller) dependencies_.signaller->signal(pid, startDate, SIGTERM);
+    std::unordered_set<int32_t> pids;
+    for (const auto& target : eachProcessOnce(targets)) {
+        pids.insert(target.row.pid);
+        if (dependencies_.signaller)
+            dependencies_.signaller->signal(target.row.pid, target.row.startDate, SIGTERM);
+    }
     setIsConfirmingKillAll(false);
     auto rows = processes_;
     std::erase_if(rows, [&](const PortProcess& p) { return pids.contains(p.pid); });

@@ -2,10 +2,10 @@
 #include "app/cli/Commands.hpp"
 #include "app/cli/RowOutput.hpp"
 #include "app/cli/RowScan.hpp"
+#include "state/ProcessTargets.hpp"
 #include "state/SystemParts.hpp"
 
 #include <csignal>
-#include <map>
 
 namespace tarnwick::cli {
 
@@ -66,18 +66,12 @@ int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return 2;
     }
 
-    // Every listening process counts, development server or not. Each process is signalled
-    // once, with the start time its rows carry, whatever number of ports it holds.
-    struct Victim {
-        PortProcess row;
-        std::vector<int64_t> ports;
-    };
-    std::map<int32_t, Victim> victims;
-    for (auto& row : scanRows({.showAll = true, .useLsof = false, .interval = 0})) {
-        if (target->port ? row.port != *target->port : row.pid != *target->pid) continue;
-        auto [it, inserted] = victims.try_emplace(row.pid, Victim{row, {}});
-        it->second.ports.push_back(row.port);
-    }
+    // Every listening process counts, development server or not.
+    std::vector<PortProcess> matching;
+    for (auto& row : scanRows({.showAll = true, .useLsof = false, .interval = 0}))
+        if (target->port ? row.port == *target->port : row.pid == *target->pid)
+            matching.push_back(std::move(row));
+    const auto victims = eachProcessOnce(matching);
     if (victims.empty()) {
         if (target->port)
             err << "No process is listening on port " << *target->port << ".\n";
@@ -90,7 +84,8 @@ int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     const int signal = force ? SIGKILL : SIGTERM;
     const char* name = force ? "SIGKILL" : "SIGTERM";
     int sent = 0;
-    for (const auto& [pid, victim] : victims) {
+    for (const auto& victim : victims) {
+        const int32_t pid = victim.row.pid;
         if (parts.signaller->signal(pid, victim.row.startDate, signal)) {
             out << "Sent " << name << " to " << pid << " (" << printable(victim.row.command)
                 << ") on " << portList(victim.ports) << "\n";
