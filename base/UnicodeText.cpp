@@ -126,6 +126,18 @@ std::string decodeLossy(std::string_view bytes) {
     return sanitizeUtf8(bytes.substr(0, std::min(bytes.find('\0'), bytes.size())));
 }
 
+std::string shortName(std::string_view bytes) {
+    std::string name = decodeLossy(bytes);
+    if (name.size() > kShortNameBytes) {
+        size_t end = kShortNameBytes;
+        // Back over continuation bytes to the start of the character that crosses the cut.
+        while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+            --end;
+        name.resize(end);
+    }
+    return name;
+}
+
 std::u32string toCodePoints(std::string_view utf8) {
     std::u32string out;
     out.reserve(utf8.size());

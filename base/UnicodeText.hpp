@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,12 @@ bool isValidUtf8(std::string_view bytes);
 std::string decodeLossy(std::string_view bytes);
 // Like decodeLossy, but keeps NULs and never stops early.
 std::string sanitizeUtf8(std::string_view bytes);
+
+// The most a process or device name keeps, in bytes.
+inline constexpr size_t kShortNameBytes = 127;
+// A name from the kernel's records: decodeLossy, then cut to at most kShortNameBytes bytes
+// at a character boundary, so that the cut never leaves half a character behind.
+std::string shortName(std::string_view bytes);
 
 std::u32string toCodePoints(std::string_view utf8);
 std::string fromCodePoints(std::u32string_view codePoints);

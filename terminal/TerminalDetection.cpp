@@ -13,10 +13,6 @@ constexpr int kMaxChain = 40;
 bool isNoDevice(uint64_t device) {
     return device == 0 || device == uint64_t{0xFFFFFFFF} || device == ~uint64_t{0};
 }
-
-std::string shortName(std::string_view name) {
-    return text::decodeLossy(name.substr(0, 127));
-}
 } // namespace
 
 std::optional<std::string> ttyName(const ProcessInfoSource& info, int32_t pid) {
@@ -24,17 +20,17 @@ std::optional<std::string> ttyName(const ProcessInfoSource& info, int32_t pid) {
     if (!bsd || isNoDevice(bsd->ttyDevice)) return std::nullopt;
     auto name = info.deviceName(bsd->ttyDevice);
     if (!name) return std::nullopt;
-    auto decoded = shortName(*name);
+    auto decoded = text::shortName(*name);
     if (decoded.empty()) return std::nullopt;
     return decoded;
 }
 
 std::optional<ParentAndName> parentAndName(const ProcessInfoSource& info, int32_t pid) {
     if (const auto bsd = info.bsdInfo(pid))
-        return ParentAndName{bsd->parentPid, shortName(bsd->name)};
+        return ParentAndName{bsd->parentPid, text::shortName(bsd->name)};
     auto entry = info.processTable(pid);
     if (!entry) return std::nullopt;
-    entry->name = shortName(entry->name);
+    entry->name = text::shortName(entry->name);
     return entry;
 }
 

@@ -71,18 +71,6 @@ std::string unescapeStatusName(std::string_view name) {
     return out;
 }
 
-// Valid UTF-8 of at most 127 bytes, cut at a character boundary.
-std::string shortName(std::string_view bytes) {
-    std::string name = text::decodeLossy(bytes);
-    if (name.size() > 127) {
-        size_t end = 127;
-        while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
-            --end;
-        name.resize(end);
-    }
-    return name;
-}
-
 // The number on the line "btime N" of the system-wide stat file.
 uint64_t readBootSeconds(int procFd) {
     const auto stat = readFileAt(procFd, "stat", kMaxSystemStatBytes);
@@ -228,7 +216,7 @@ std::optional<BsdInfo> LinuxProcessInfo::bsdInfo(int32_t pid) const {
     if (!stat || stat->parentPid < 0 || stat->parentPid > INT32_MAX) return std::nullopt;
     BsdInfo info;
     info.parentPid = static_cast<int32_t>(stat->parentPid);
-    info.name = shortName(stat->name);
+    info.name = text::shortName(stat->name);
     // tty_nr is the kernel's 32-bit device encoding, printed signed.
     info.ttyDevice = static_cast<uint32_t>(stat->ttyNr);
     info.startTicks = stat->startTicks;
@@ -246,7 +234,8 @@ std::optional<ParentAndName> LinuxProcessInfo::processTable(int32_t pid) const {
     const auto parent = statusValue(*status, "PPid");
     const auto parentPid = parent ? parseDecimal<uint32_t>(*parent) : std::nullopt;
     if (!name || !parentPid || *parentPid > INT32_MAX) return std::nullopt;
-    return ParentAndName{static_cast<int32_t>(*parentPid), shortName(unescapeStatusName(*name))};
+    return ParentAndName{static_cast<int32_t>(*parentPid),
+                         text::shortName(unescapeStatusName(*name))};
 }
 
 std::optional<std::string> LinuxProcessInfo::deviceName(uint64_t device) const {

@@ -39,6 +39,33 @@ TEST(UnicodeText, ValidatesAndReplacesInvalidSequences) {
     EXPECT_EQ(text::sanitizeUtf8(std::string("a\0\xFF", 3)), std::string("a\0", 2) + kFFFD);
 }
 
+TEST(UnicodeText, ShortNamesAreCutAtCharacterBoundaries) {
+    const std::string x126(126, 'x'), x125(125, 'x'), x124(124, 'x'), x123(123, 'x');
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"node", "node"},
+        {"", ""},
+        {std::string(127, 'x'), std::string(127, 'x')},
+        {std::string(200, 'x'), std::string(127, 'x')},
+        // A character that crosses the 127th byte goes whole.
+        {x126 + "\xC3\xA9", x126},                      // é, 2 bytes
+        {x125 + "\xE2\x82\xAC", x125},                  // €, 3 bytes
+        {x124 + "\xE2\x82\xAC", x124 + "\xE2\x82\xAC"}, // ends on the 127th byte
+        {x124 + "\xF0\x9F\x98\x80", x124},              // 😀, 4 bytes
+        {x123 + "\xF0\x9F\x98\x80" + "tail", x123 + "\xF0\x9F\x98\x80"},
+        // Invalid bytes become U+FFFD first, which the cut then treats as a character.
+        {x126 + "\xFF", x126},
+        {x124 + "\xFF", x124 + kFFFD},
+        // The bytes up to the first NUL only.
+        {std::string("sh\0", 3) + std::string(200, 'y'), "sh"},
+    };
+    for (const auto& [in, out] : cases) {
+        const std::string got = text::shortName(in);
+        EXPECT_EQ(got, out) << in.size() << " bytes: " << in.substr(0, 20);
+        EXPECT_LE(got.size(), text::kShortNameBytes);
+        EXPECT_TRUE(text::isValidUtf8(got));
+    }
+}
+
 TEST(UnicodeText, LowerCases) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"Python", "python"},
