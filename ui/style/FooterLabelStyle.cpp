@@ -5,6 +5,7 @@
 namespace tarnwick::ui {
 
 void applyFooterLabelStyle(HoverButton& button) {
+    // HoverButton already draws its icon first and centres the pair; the footer sets the gap.
     button.setLabelSpacing(3);
 }
 

@@ -15,16 +15,26 @@ class HoverButton : public QAbstractButton {
     Q_OBJECT
 
 public:
+    static constexpr int fadeMs = 120;
+
     HoverButton(const QString& objectName, const QString& accessibleName,
                 QWidget* parent = nullptr);
 
     void setSymbol(const QString& systemName, QColor tint);
     void setLabelText(const QString& text);
-    void setLabelColor(QColor color);
+    void setLabelColor(QColor color); // the title's colour; the tint when unset
     void setLabelFont(QFont font);
     void setIconSize(int size);
     void setLabelSpacing(int spacing);
+    // Turns the icon about its centre, clockwise.
+    void setIconRotation(double degrees);
 
+    QString symbol() const { return symbolName_; }
+    QColor tint() const { return tint_; }
+    QString labelText() const { return labelText_; }
+    double iconRotation() const { return rotation_; }
+
+    // Opacity of the label: disabled 0.35, pressed 0.4, hovered 1.0, otherwise 0.6.
     static double targetOpacity(bool enabled, bool pressed, bool hovered);
     double labelOpacity() const;
     bool isHovered() const;
@@ -37,21 +47,23 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool hitButton(const QPoint& pos) const override;
 
 private:
     void fadeToTarget();
+    QFont effectiveFont() const;
 
     QString symbolName_;
     QColor tint_;
     QString labelText_;
     QColor labelColor_;
     QFont labelFont_;
+    bool hasLabelFont_ = false;
     int iconSize_ = 16;
     int labelSpacing_ = 4;
+    double rotation_ = 0;
     bool hovered_ = false;
     double opacity_ = 0.6;
-    QVariantAnimation* fade_ = nullptr; // made on the first change
+    QVariantAnimation* fade_ = nullptr; // made on the first change while shown
 };
 
 } // namespace tarnwick::ui

@@ -9,6 +9,8 @@ class QWidget;
 
 namespace tarnwick::ui {
 
+class HintBubble;
+
 // A hover hint shown after a short fixed wait, drawn over its neighbours and transparent to
 // the pointer. Owned by the widget it decorates.
 class InstantTooltip : public QObject {
@@ -17,6 +19,7 @@ class InstantTooltip : public QObject {
 public:
     static constexpr int delayMs = 150;
 
+    // A second attach to the same widget updates the hint it already has.
     static InstantTooltip* attach(QWidget* target, const QString& text, Qt::Alignment alignment,
                                   double verticalOffset);
     static InstantTooltip* of(const QWidget* target);
@@ -34,15 +37,17 @@ protected:
 private:
     InstantTooltip(QWidget* target, const QString& text, Qt::Alignment alignment,
                    double verticalOffset);
+    void startWait();
     void show();
     void hide();
+    QPoint bubbleOrigin(QSize bubble) const;
 
     QWidget* target_;
     QString text_;
     Qt::Alignment alignment_;
     double verticalOffset_;
-    QTimer* wait_ = nullptr; // made on the first hover
-    QPointer<QWidget> hint_; // exists only while shown
+    QTimer* wait_ = nullptr;    // made on the first hover
+    QPointer<HintBubble> hint_; // exists only while shown
 };
 
 } // namespace tarnwick::ui

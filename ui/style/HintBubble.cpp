@@ -1,0 +1,82 @@
+#include "ui/style/HintBubble.hpp"
+
+#include "ui/style/Palette.hpp"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tarnwick::ui {
+
+namespace {
+constexpr int kPaddingX = 8;
+constexpr int kPaddingY = 4;
+constexpr qreal kRadius = 6;
+constexpr int kFontPixels = 11;
+} // namespace
+
+HintBubble::HintBubble(const QString& text, const QWidget& styleSource)
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                           Qt::WindowDoesNotAcceptFocus) {
+    setObjectName(QStringLiteral("instantTooltipHint"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
+    QFont hintFont = styleSource.font();
+    hintFont.setPixelSize(kFontPixels);
+    setFont(hintFont);
+    const Palette colours = Palette::of(styleSource);
+    textColor_ = colours.primary;
+    fillColor_ = colours.windowBackground;
+    setText(text);
+}
+
+void HintBubble::setText(const QString& text) {
+    text_ = text;
+    setAccessibleName(text);
+    const QSize bubble = bubbleSize();
+    setFixedSize(bubble.width() + 2 * shadowMargin,
+                 bubble.height() + 2 * shadowMargin + shadowOffsetY);
+    update();
+}
+
+QSize HintBubble::bubbleSize() const {
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text_) + 2 * kPaddingX, metrics.height() + 2 * kPaddingY};
+}
+
+QRect HintBubble::bubbleRect() const {
+    return {QPoint(shadowMargin, shadowMargin), bubbleSize()};
+}
+
+void HintBubble::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bubble = bubbleRect();
+
+    // A soft shadow, black at 25 % in all, spread over a few widening rings below the bubble.
+    painter.setPen(Qt::NoPen);
+    constexpr int rings = 5;
+    for (int ring = rings; ring >= 1; --ring) {
+        const qreal grow = ring * (shadowMargin - 1) / qreal(rings);
+        painter.setBrush(QColor(0, 0, 0, 64 / (rings + 1)));
+        painter.drawRoundedRect(
+            bubble.translated(0, shadowOffsetY).adjusted(-grow, -grow, grow, grow), kRadius + grow,
+            kRadius + grow);
+    }
+
+    QPainterPath shape;
+    shape.addRoundedRect(bubble, kRadius, kRadius);
+    painter.fillPath(shape, fillColor_);
+    QColor border = textColor_;
+    border.setAlphaF(0.15f);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(bubble.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
+
+    painter.setPen(textColor_);
+    painter.drawText(bubble.adjusted(kPaddingX, kPaddingY, -kPaddingX, -kPaddingY),
+                     Qt::AlignCenter | Qt::TextSingleLine, text_);
+}
+
+} // namespace tarnwick::ui

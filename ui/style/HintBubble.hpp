@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+namespace tarnwick::ui {
+
+// The drawn hint of an InstantTooltip: one line of text on a rounded, bordered, shadowed
+// bubble, in a window of its own that never takes the pointer or the focus.
+class HintBubble : public QWidget {
+    Q_OBJECT
+
+public:
+    // Room around the bubble for its shadow.
+    static constexpr int shadowMargin = 6;
+    static constexpr int shadowOffsetY = 2;
+
+    HintBubble(const QString& text, const QWidget& styleSource);
+
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    // The bubble's own rectangle, without the shadow's room, in this window's coordinates.
+    QRect bubbleRect() const;
+    QSize bubbleSize() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    QColor textColor_;
+    QColor fillColor_;
+};
+
+} // namespace tarnwick::ui
