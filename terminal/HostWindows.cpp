@@ -1,19 +1,11 @@
 #include "terminal/HostWindows.hpp"
 
+#include "terminal/ParentChain.hpp"
 #include "terminal/TerminalDetection.hpp"
 
 namespace tarnwick {
 
 namespace {
-
-// The same bound as the detection walk.
-constexpr int kMaxChain = 40;
-
-std::optional<uint64_t> terminalDevice(const ProcessInfoSource& info, int32_t pid) {
-    const auto bsd = info.bsdInfo(pid);
-    if (!bsd) return std::nullopt;
-    return bsd->ttyDevice;
-}
 
 // The ways a terminal title shows a directory: in full, under "~", or by its last name.
 std::vector<std::string> directoryNames(const std::string& directory, const std::string& home) {
@@ -43,16 +35,14 @@ std::set<int32_t> windowOwners(const std::vector<ClientWindow>& windows) {
 
 std::optional<int32_t> terminalWindowOwner(const ProcessInfoSource& info, int32_t start,
                                            const std::set<int32_t>& owners) {
-    const auto device = terminalDevice(info, start);
-    if (!device) return std::nullopt;
-    int32_t current = start;
-    for (int examined = 1; examined < kMaxChain; ++examined) {
-        const auto entry = parentAndName(info, current);
-        if (!entry || entry->parentPid < 2) return std::nullopt;
-        current = entry->parentPid;
-        const auto parentDevice = terminalDevice(info, current);
-        if (!parentDevice) return std::nullopt;
-        if ((*device == 0 || *parentDevice != *device) && owners.contains(current)) return current;
+    const auto chain = parentChain(info, start);
+    if (chain.empty() || !chain.front().ttyDevice) return std::nullopt;
+    const uint64_t device = *chain.front().ttyDevice;
+    for (size_t i = 1; i < chain.size(); ++i) {
+        // Without its terminal an ancestor cannot be told from one on the server's own.
+        if (!chain[i].ttyDevice) return std::nullopt;
+        if ((device == 0 || *chain[i].ttyDevice != device) && owners.contains(chain[i].pid))
+            return chain[i].pid;
     }
     return std::nullopt;
 }
@@ -60,13 +50,9 @@ std::optional<int32_t> terminalWindowOwner(const ProcessInfoSource& info, int32_
 std::optional<int32_t> hostWindowOwner(const ProcessInfoSource& info, int32_t pid,
                                        TerminalKind kind, const std::set<int32_t>& owners) {
     bool matched = false;
-    int32_t current = pid;
-    for (int examined = 1; examined <= kMaxChain && current >= 2; ++examined) {
-        const auto entry = parentAndName(info, current);
-        if (!entry) return std::nullopt;
-        if (!matched) matched = hostKindForName(entry->name) == kind;
-        if (matched && owners.contains(current)) return current;
-        current = entry->parentPid;
+    for (const auto& link : parentChain(info, pid)) {
+        if (!matched) matched = hostKindForName(link.name) == kind;
+        if (matched && owners.contains(link.pid)) return link.pid;
     }
     return std::nullopt;
 }

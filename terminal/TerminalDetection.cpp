@@ -1,12 +1,11 @@
 #include "terminal/TerminalDetection.hpp"
 
 #include "base/UnicodeText.hpp"
+#include "terminal/ParentChain.hpp"
 
 namespace tarnwick {
 
 namespace {
-// The process itself and up to 39 ancestors.
-constexpr int kMaxChain = 40;
 
 // Device numbers that mean "no controlling terminal": zero, or all ones in the kernel's
 // 32-bit encoding or in the full width.
@@ -25,15 +24,6 @@ std::optional<std::string> ttyName(const ProcessInfoSource& info, int32_t pid) {
     return decoded;
 }
 
-std::optional<ParentAndName> parentAndName(const ProcessInfoSource& info, int32_t pid) {
-    if (const auto bsd = info.bsdInfo(pid))
-        return ParentAndName{bsd->parentPid, text::shortName(bsd->name)};
-    auto entry = info.processTable(pid);
-    if (!entry) return std::nullopt;
-    entry->name = text::shortName(entry->name);
-    return entry;
-}
-
 std::optional<TerminalKind> hostKindForName(const std::string& name) {
     const std::string lower = text::toLower(name);
     auto contains = [&](std::string_view part) { return lower.find(part) != std::string::npos; };
@@ -47,16 +37,9 @@ std::optional<TerminalKind> hostKindForName(const std::string& name) {
 
 TerminalInfo detectTerminal(const ProcessInfoSource& info, int32_t pid) {
     auto tty = ttyName(info, pid);
-    const TerminalInfo fallback{tty ? TerminalKind::terminal : TerminalKind::unknown, tty};
-    if (pid < 2) return fallback;
-    int32_t current = pid;
-    for (int examined = 1;; ++examined) {
-        const auto entry = parentAndName(info, current);
-        if (!entry) return fallback;
-        if (const auto kind = hostKindForName(entry->name)) return TerminalInfo{*kind, tty};
-        if (entry->parentPid < 2 || examined == kMaxChain) return fallback;
-        current = entry->parentPid;
-    }
+    for (const auto& link : parentChain(info, pid))
+        if (const auto kind = hostKindForName(link.name)) return TerminalInfo{*kind, tty};
+    return TerminalInfo{tty ? TerminalKind::terminal : TerminalKind::unknown, tty};
 }
 
 } // namespace tarnwick

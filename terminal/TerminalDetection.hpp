@@ -13,7 +13,6 @@ namespace tarnwick {
 TerminalInfo detectTerminal(const ProcessInfoSource& info, int32_t pid);
 // The controlling terminal's device name without "/dev/", such as "pts/3".
 std::optional<std::string> ttyName(const ProcessInfoSource& info, int32_t pid);
-std::optional<ParentAndName> parentAndName(const ProcessInfoSource& info, int32_t pid);
 // The host named by one process name on the chain, if any rule holds.
 std::optional<TerminalKind> hostKindForName(const std::string& name);
 
