@@ -20,9 +20,10 @@ constexpr double translucentAlpha = 0.94;
 } // namespace
 
 MenuWindowChrome::MenuWindowChrome(TarnwickViewModel& viewModel, double width,
-                                   std::function<void(QSizeF)> onSizeChange, QWidget* parent)
+                                   std::function<void(QSizeF)> onSizeChange, QWidget* parent,
+                                   RowFactory rowFactory)
     : QWidget(parent), width_(width), onSizeChange_(std::move(onSizeChange)),
-      content_(new MenuContentView(viewModel, width, {}, this)) {
+      content_(new MenuContentView(viewModel, width, std::move(rowFactory), this)) {
     setObjectName("menuWindowChrome");
     setAccessibleName("Tarnwick");
     content_->keyHints().setBottomCornerRadius(cornerRadius);

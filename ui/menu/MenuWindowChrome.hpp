@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/menu/RowFactory.hpp"
+
 #include <QSizeF>
 #include <QWidget>
 
@@ -22,8 +24,10 @@ class MenuWindowChrome : public QWidget {
 public:
     static constexpr double cornerRadius = 10;
 
+    // Without a factory the rows are PortRowViews of the view model.
     MenuWindowChrome(TarnwickViewModel& viewModel, double width,
-                     std::function<void(QSizeF)> onSizeChange, QWidget* parent = nullptr);
+                     std::function<void(QSizeF)> onSizeChange, QWidget* parent = nullptr,
+                     RowFactory rowFactory = {});
 
     // The owner calls it only when the width it wants changes.
     void setMenuWidth(double width);

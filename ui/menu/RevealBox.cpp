@@ -58,7 +58,8 @@ void RevealBox::setProgress(double progress) {
     progress_ = progress;
     fade_->setOpacity(progress);
     fade_->setEnabled(progress < 1.0);
-    setVisible(progress > 0.0);
+    // Shown from the start of a reveal, so the field inside can take the focus at once.
+    setVisible(revealed_ || progress > 0.0);
     updateGeometry();
     placeChild();
 }

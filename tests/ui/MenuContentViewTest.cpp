@@ -1,0 +1,249 @@
+#include "tests/ui/MenuFixture.hpp"
+#include "ui/menu/HeaderBar.hpp"
+#include "ui/menu/KeyHint.hpp"
+#include "ui/menu/ProcessListView.hpp"
+#include "ui/menu/RevealBox.hpp"
+#include "ui/menu/TextButton.hpp"
+#include "ui/menu/ToggleSwitch.hpp"
+#include "ui/style/HoverButton.hpp"
+#include "ui/style/InstantTooltip.hpp"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QUrl>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+namespace tarnwick::ui {
+namespace {
+
+using testing::MenuFixture;
+using testing::rows;
+
+QString tooltipOf(const QWidget& widget) {
+    const InstantTooltip* tooltip = InstantTooltip::of(&widget);
+    return tooltip ? tooltip->text() : QString("<none>");
+}
+
+void click(QWidget& widget) {
+    QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center());
+}
+
+TEST(MenuContentView, HeaderTitleButtonsAndSwitch) {
+    MenuFixture menu;
+    EXPECT_EQ(menu.find<QLabel>("menuTitle").text(), "Tarnwick");
+    auto& rescan = menu.find<HoverButton>("rescanButton");
+    auto& search = menu.find<HoverButton>("searchButton");
+    EXPECT_EQ(rescan.accessibleName(), "Rescan ports");
+    EXPECT_EQ(tooltipOf(rescan), "Rescan ports");
+    EXPECT_EQ(search.accessibleName(), "Search processes");
+    EXPECT_EQ(tooltipOf(search), "Search processes");
+
+    menu.model().setProcesses(rows(2));
+    menu.model().setIsConfirmingKillAll(true);
+    const int scans = menu.machine.sockets->scans();
+    click(rescan);
+    EXPECT_FALSE(menu.model().isConfirmingKillAll());
+    QTRY_VERIFY(menu.machine.sockets->scans() > scans);
+
+    auto& showAll = menu.find<ToggleSwitch>("showAllSwitch");
+    EXPECT_EQ(showAll.accessibleName(), "Show all");
+    EXPECT_FALSE(showAll.isChecked());
+    click(showAll);
+    EXPECT_TRUE(menu.model().showAll());
+    menu.model().setShowAll(false);
+    EXPECT_FALSE(showAll.isChecked());
+}
+
+TEST(MenuContentView, SearchBarFocusesOnTheNextTurnAndFollowsTheText) {
+    MenuFixture menu;
+    menu.model().setProcesses(rows(3));
+    auto& search = menu.find<HoverButton>("searchButton");
+    auto& field = menu.find<QLineEdit>("searchField");
+    auto& clear = menu.find<HoverButton>("clearSearchButton");
+    EXPECT_FALSE(menu.content().isSearchVisible());
+    EXPECT_FALSE(field.isVisible());
+
+    click(search);
+    EXPECT_TRUE(menu.content().isSearchVisible());
+    EXPECT_TRUE(field.isVisible());
+    EXPECT_FALSE(field.hasFocus()); // not within the click
+    QTRY_VERIFY(field.hasFocus());
+    EXPECT_TRUE(menu.model().isSearchFieldFocused());
+    EXPECT_EQ(search.accessibleName(), "Hide search");
+    EXPECT_EQ(tooltipOf(search), "Hide search");
+    EXPECT_EQ(field.placeholderText(), "Search by port, process, command...");
+    EXPECT_EQ(clear.accessibleName(), "Clear search");
+    EXPECT_FALSE(clear.isVisible());
+
+    QTest::keyClicks(&field, "3001");
+    EXPECT_EQ(menu.model().searchText(), "3001");
+    EXPECT_TRUE(clear.isVisible());
+    EXPECT_EQ(menu.content().list().variant(), ProcessListView::Variant::rows);
+
+    menu.model().setIsConfirmingKillAll(true);
+    click(clear);
+    EXPECT_EQ(menu.model().searchText(), "");
+    EXPECT_EQ(field.text(), "");
+    EXPECT_FALSE(menu.model().isConfirmingKillAll());
+    EXPECT_FALSE(clear.isVisible());
+    EXPECT_TRUE(field.hasFocus());
+
+    // The view model's own clearing reaches the field.
+    QTest::keyClicks(&field, "zzz");
+    EXPECT_EQ(menu.content().list().variant(), ProcessListView::Variant::noMatch);
+    menu.model().setSearchText("");
+    EXPECT_EQ(field.text(), "");
+
+    QTest::keyClicks(&field, "300");
+    click(search);
+    EXPECT_FALSE(menu.content().isSearchVisible());
+    EXPECT_EQ(menu.model().searchText(), "");
+    EXPECT_FALSE(menu.model().isSearchFieldFocused());
+    EXPECT_EQ(search.accessibleName(), "Search processes");
+    QTRY_VERIFY(!field.isVisible());
+}
+
+TEST(MenuContentView, ClosingTheMenuHidesTheSearchBar) {
+    MenuFixture menu;
+    auto& field = menu.find<QLineEdit>("searchField");
+    click(menu.find<HoverButton>("searchButton"));
+    QTRY_VERIFY(field.hasFocus());
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(&menu.content().list(), &enter);
+    EXPECT_TRUE(menu.content().isContentHovered());
+
+    menu.model().setIsMenuOpen(false);
+    EXPECT_FALSE(menu.content().isSearchVisible());
+    EXPECT_FALSE(menu.content().isContentHovered());
+    EXPECT_FALSE(field.isVisible());
+    EXPECT_FALSE(field.hasFocus());
+    EXPECT_FALSE(menu.model().isSearchFieldFocused());
+
+    menu.model().setIsMenuOpen(true);
+    testing::settle();
+    EXPECT_FALSE(menu.content().isSearchVisible());
+    EXPECT_FALSE(field.isVisible());
+}
+
+TEST(MenuContentView, KillAllNamesItsTargetsAndAsksFirst) {
+    struct Case {
+        int devServers, others;
+        QString label, tooltip;
+        bool enabled;
+    };
+    const std::vector<Case> cases{
+        {0, 0, "Kill all", "No visible dev ports to kill", false},
+        {0, 2, "Kill all", "No visible dev ports to kill", false},
+        {3, 1, "Kill all (3)", "Kill visible dev ports only", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label.toStdString());
+        MenuFixture menu;
+        auto list = rows(c.devServers);
+        for (int i = 0; i < c.others; ++i)
+            list.push_back(testing::row(500 + i, 5432 + i, "postgres", false));
+        menu.model().setProcesses(list);
+        auto& killAll = menu.find<HoverButton>("killAllButton");
+        EXPECT_EQ(killAll.accessibleName(), c.label);
+        EXPECT_EQ(tooltipOf(killAll), c.tooltip);
+        EXPECT_EQ(killAll.isEnabled(), c.enabled);
+        click(killAll);
+        EXPECT_EQ(menu.model().isConfirmingKillAll(), c.enabled);
+    }
+}
+
+TEST(MenuContentView, KillAllConfirmationAndCancel) {
+    MenuFixture menu;
+    menu.model().setProcesses(rows(3));
+    auto& killAll = menu.find<HoverButton>("killAllButton");
+    auto& confirm = menu.find<TextButton>("confirmKillAllButton");
+    auto& cancel = menu.find<HoverButton>("cancelKillAllButton");
+    EXPECT_FALSE(confirm.isVisible());
+    EXPECT_EQ(confirm.text(), "Confirm kill all");
+    EXPECT_EQ(cancel.accessibleName(), "Cancel kill all");
+
+    menu.model().setPendingKillID(rows(3)[0].id());
+    click(killAll);
+    EXPECT_TRUE(menu.model().isConfirmingKillAll());
+    EXPECT_EQ(menu.model().pendingKillID(), std::nullopt);
+    EXPECT_FALSE(killAll.isVisible());
+    EXPECT_TRUE(confirm.isVisible());
+    EXPECT_TRUE(cancel.isVisible());
+
+    click(cancel);
+    EXPECT_FALSE(menu.model().isConfirmingKillAll());
+    EXPECT_TRUE(killAll.isVisible());
+    EXPECT_FALSE(confirm.isVisible());
+    EXPECT_TRUE(menu.machine.signaller->sent.empty());
+
+    // Escape in the view model clears it too, and the footer follows.
+    click(killAll);
+    menu.model().setIsConfirmingKillAll(false);
+    EXPECT_TRUE(killAll.isVisible());
+
+    click(killAll);
+    click(confirm);
+    EXPECT_EQ(menu.machine.signaller->sent.size(), 3u);
+    for (const auto& [pid, signal] : menu.machine.signaller->sent)
+        EXPECT_EQ(signal, SIGTERM) << pid;
+    EXPECT_FALSE(menu.model().isConfirmingKillAll());
+    EXPECT_TRUE(killAll.isVisible());
+    EXPECT_FALSE(killAll.isEnabled());
+    EXPECT_EQ(killAll.accessibleName(), "Kill all");
+}
+
+TEST(MenuContentView, FooterSettingsHelpAndQuit) {
+    MenuFixture menu;
+    QSignalSpy settings(&menu.chrome, &MenuWindowChrome::settingsRequested);
+    QSignalSpy quit(&menu.chrome, &MenuWindowChrome::quitRequested);
+    auto& settingsButton = menu.find<HoverButton>("settingsButton");
+    auto& help = menu.find<HoverButton>("helpButton");
+    auto& quitButton = menu.find<TextButton>("quitButton");
+    EXPECT_EQ(settingsButton.accessibleName(), "Settings");
+    EXPECT_EQ(help.accessibleName(), "Need help?");
+    EXPECT_EQ(quitButton.text(), "Quit");
+    // 12 more than the row's spacing lies between Settings and help.
+    EXPECT_GE(help.geometry().left() - settingsButton.geometry().right(), 12);
+
+    click(settingsButton);
+    click(quitButton);
+    EXPECT_EQ(settings.count(), 1);
+    EXPECT_EQ(quit.count(), 1);
+
+    click(help);
+    ASSERT_EQ(menu.machine.opener->urls.size(), 1u);
+    const QString address = QString::fromStdString(menu.machine.opener->urls[0]);
+    const QUrl url(address, QUrl::StrictMode);
+    EXPECT_TRUE(url.isValid());
+    EXPECT_TRUE(url.isLocalFile());
+    EXPECT_EQ(url.query(), "help=1");
+    EXPECT_TRUE(url.path().endsWith("/share/tarnwick/help/index.html")) << address.toStdString();
+}
+
+TEST(MenuContentView, KeyHintsWhileTheKeyboardDrivesTheList) {
+    MenuFixture menu;
+    auto& separator = menu.find<QWidget>("keyHintSeparator");
+    auto& reveal = menu.find<RevealBox>("keyHintReveal");
+    EXPECT_FALSE(separator.isVisible());
+    EXPECT_FALSE(reveal.isVisible());
+
+    menu.model().setKeyboardNavigationActive(true);
+    EXPECT_TRUE(separator.isVisible());
+    EXPECT_TRUE(reveal.isRevealed());
+    QTRY_COMPARE(reveal.progress(), 1.0);
+    QStringList hints;
+    for (const KeyHint* hint : reveal.findChildren<KeyHint*>())
+        hints << hint->key() + " " + hint->label();
+    EXPECT_EQ(hints, (QStringList{"↑↓ Navigate", "O Open", "T Terminal", "K Kill", "⎋ Close"}));
+
+    menu.model().setKeyboardNavigationActive(false);
+    EXPECT_FALSE(separator.isVisible());
+    QTRY_VERIFY(!reveal.isVisible());
+}
+
+} // namespace
+} // namespace tarnwick::ui
