@@ -1,6 +1,7 @@
 #include "app/cli/CommandLine.hpp"
 
 #include "app/cli/Commands.hpp"
+#include "app/tray/TrayApplication.hpp"
 #include "base/Version.hpp"
 
 #include <iostream>
@@ -26,7 +27,9 @@ constexpr Command kCommands[] = {
 void printUsage(std::ostream& out) {
     out << "Usage: tarnwick [COMMAND] [OPTIONS]\n\n"
            "Shows which local processes listen on TCP ports, and which are development servers.\n"
-           "Without a command, lists them as `tarnwick list` does.\n\nCommands:\n";
+           "Without a command, starts the tray icon and its panel (or opens the panel of the\n"
+           "one already running); `tarnwick list` prints the same rows in the terminal.\n\n"
+           "Commands:\n";
     for (const auto& command : kCommands) {
         out << "  " << command.name;
         for (size_t i = command.name.size(); i < 8; ++i)
@@ -42,8 +45,10 @@ void printUsage(std::ostream& out) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || (!args[0].empty() && args[0][0] == '-' && args[0] != "--help" &&
-                         args[0] != "-h" && args[0] != "--version"))
+    if (args.empty()) return tray::runTray(argc, argv);
+    // Options without a command are the list's, as they always were.
+    if (!args[0].empty() && args[0][0] == '-' && args[0] != "--help" && args[0] != "-h" &&
+        args[0] != "--version")
         return runList(args, std::cout, std::cerr);
     const std::string& first = args[0];
     if (first == "--help" || first == "-h" || first == "help") {

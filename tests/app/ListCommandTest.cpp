@@ -105,13 +105,13 @@ TEST(ListCommand, FindsARealServerWithItsProjectAndFigures) {
     }
 }
 
-TEST(ListCommand, TableShowsTheRowsAndNoArgumentsMeansList) {
+TEST(ListCommand, TableShowsTheRowsAndOptionsAloneMeanList) {
     TempDir project;
     project.write("go.mod", "module example.com/acme/billing\n");
     auto server = startServer(project.str());
     ASSERT_TRUE(server.ready());
-    for (const auto& args :
-         {std::vector<std::string>{"list", "--interval", "0"}, std::vector<std::string>{}}) {
+    for (const auto& args : {std::vector<std::string>{"list", "--interval", "0"},
+                             std::vector<std::string>{"--interval", "0"}}) {
         const auto run = runTarnwick(args);
         ASSERT_EQ(run.exitCode(), 0) << run.err;
         std::istringstream header(run.out.substr(0, run.out.find('\n')));

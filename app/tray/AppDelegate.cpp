@@ -1,0 +1,235 @@
+#include "app/tray/AppDelegate.hpp"
+
+#include "app/tray/KeyForwarding.hpp"
+#include "app/tray/MenuPanel.hpp"
+#include "app/tray/QtGeometry.hpp"
+#include "app/tray/TrayBadge.hpp"
+#include "ui/menu/MenuWindowChrome.hpp"
+
+#include <QCoreApplication>
+
+namespace tarnwick::tray {
+
+AppDelegate::AppDelegate(TarnwickViewModel::Dependencies dependencies,
+                         std::unique_ptr<Desktop> desktop, Options options, QObject* parent)
+    : QObject(parent), viewModel_(std::make_unique<TarnwickViewModel>(std::move(dependencies))),
+      desktop_(std::move(desktop)), options_(options) {
+    connect(&trayPoll_, &QTimer::timeout, this, &AppDelegate::pollTray);
+}
+
+AppDelegate::~AppDelegate() {
+    if (keyForwarder_) QCoreApplication::instance()->removeEventFilter(keyForwarder_);
+    // The chrome reports sizes into this object: it goes first, while all of it is alive.
+    menuPanel_.reset();
+    statusItem_.reset();
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    statusItem_ = desktop_->makeStatusItem();
+    connect(statusItem_.get(), &StatusItem::activated, this, &AppDelegate::activated);
+    connect(statusItem_.get(), &StatusItem::openRequested, this, &AppDelegate::showPanel);
+    connect(statusItem_.get(), &StatusItem::quitRequested, this, &AppDelegate::quitRequested);
+
+    chrome_ = new ui::MenuWindowChrome(*viewModel_, currentMenuWidth_, [this](QSizeF size) {
+        contentSizeDidChange(size.width(), size.height());
+    });
+    menuPanel_ = std::make_unique<MenuPanel>(chrome_);
+    menuPanel_->setGeometry(0, 0, int(maximumMenuWidth), 200);
+    connect(menuPanel_.get(), &MenuPanel::resignedActive, this, &AppDelegate::closePanel);
+    connect(menuPanel_.get(), &MenuPanel::closeRequested, this, &AppDelegate::closePanel);
+    connect(chrome_, &ui::MenuWindowChrome::quitRequested, this, &AppDelegate::quitRequested);
+
+    if (desktop_->isTrayAvailable()) {
+        enterTray();
+    } else {
+        trayWait_.start();
+        trayPoll_.start(options_.trayPollMs);
+    }
+
+    // The count as published, repeats dropped, applied on a later turn of the event loop.
+    auto countChanged = [this] {
+        const qsizetype count = qsizetype(viewModel_->processes().size());
+        if (publishedCount_ == count) return;
+        publishedCount_ = count;
+        QMetaObject::invokeMethod(
+            this, [this, count] { publishCount(count); }, Qt::QueuedConnection);
+    };
+    connect(viewModel_.get(), &TarnwickViewModel::processesChanged, this, countChanged);
+    countChanged();
+
+    connect(
+        viewModel_.get(), &TarnwickViewModel::closePopoverRequested, this,
+        [this] {
+            if (menuPanel_->isVisible()) closePanel();
+        },
+        Qt::QueuedConnection);
+
+    keyForwarder_ = new KeyForwarder(
+        [this] {
+            return menuPanel_->isVisible() && menuPanel_->isActiveWindow() &&
+                   viewModel_->keyboardNavigationActive();
+        },
+        [this](const KeyEvent& event) { return viewModel_->handleKeyDown(event); }, this);
+    QCoreApplication::instance()->installEventFilter(keyForwarder_);
+
+    viewModel_->startMonitoring();
+}
+
+void AppDelegate::togglePopover() {
+    if (menuPanel_ && menuPanel_->isVisible())
+        closePanel();
+    else
+        openPanel(false);
+}
+
+void AppDelegate::openPanel(bool keyboardNavigation) {
+    if (!menuPanel_) return;
+    if (!isInTray_ && !isWindow_) enterWindow();
+    if (keyboardNavigation) viewModel_->beginKeyboardNavigation();
+    if (isInTray_) {
+        pointerButton_.reset();
+        if (!statusItem_->geometry()) {
+            const Point pointer = desktop_->pointer();
+            pointerButton_ = pointerButton(pointer, screenAt(desktop_->screens(), pointer));
+        }
+        const Rect button = statusButtonRect();
+        const auto screen = screenForButton(button);
+        updateMenuWidth(screen);
+        updatePanelAnchor(button, screen);
+        latestContentSize_ = {};
+        menuPanel_->setTranslucent(desktop_->isCompositing());
+        positionPanel();
+        if (!menuPanel_->isVisible()) {
+            menuPanel_->winId(); // the native window, made now so it can be marked
+            desktop_->keepOutOfTaskbar(*menuPanel_->windowHandle());
+        }
+    } else {
+        const auto screens = desktop_->screens();
+        updateMenuWidth(screens.empty() ? std::nullopt : std::optional(screens.front()));
+        latestContentSize_ = {};
+        sizeWindow();
+    }
+    menuPanel_->present();
+    viewModel_->setIsMenuOpen(true);
+    viewModel_->refresh();
+    viewModel_->startFastTimer();
+}
+
+void AppDelegate::closePanel() {
+    if (!menuPanel_ || !menuPanel_->isVisible()) return;
+    panelAnchorTopY_.reset();
+    menuPanel_->hide();
+    viewModel_->menuDidClose();
+}
+
+void AppDelegate::showPanel() {
+    if (!menuPanel_) return;
+    if (!isInTray_ && !isWindow_) enterWindow();
+    if (menuPanel_->isVisible())
+        menuPanel_->present();
+    else
+        openPanel(false);
+}
+
+void AppDelegate::contentSizeDidChange(double width, double height) {
+    if (!(width > 0 && height > 0)) return;
+    if (width == latestContentSize_.width && height == latestContentSize_.height) return;
+    latestContentSize_ = {width, height};
+    if (!menuPanel_ || !menuPanel_->isVisible()) return;
+    QTimer::singleShot(0, this, [this] {
+        if (!menuPanel_->isVisible()) return;
+        if (isInTray_)
+            positionPanel();
+        else
+            sizeWindow();
+    });
+}
+
+Rect AppDelegate::statusButtonRect() const {
+    if (const auto geometry = statusItem_->geometry()) return toPlacement(*geometry);
+    if (pointerButton_) return *pointerButton_;
+    const Point pointer = desktop_->pointer();
+    return pointerButton(pointer, screenAt(desktop_->screens(), pointer));
+}
+
+std::optional<Screen> AppDelegate::screenForButton(const Rect& button) const {
+    return tray::screenForButton(desktop_->screens(), button);
+}
+
+void AppDelegate::updateMenuWidth(const std::optional<Screen>& screen) {
+    const double width = menuWidth(screen);
+    if (width == currentMenuWidth_) return;
+    currentMenuWidth_ = width;
+    chrome_->setMenuWidth(width);
+}
+
+void AppDelegate::updatePanelAnchor(const Rect& button, const std::optional<Screen>& screen) {
+    panelAnchorTopY_ = panelAnchor(button, screen);
+}
+
+void AppDelegate::positionPanel() {
+    if (!menuPanel_ || !isInTray_) return;
+    const Rect button = statusButtonRect();
+    const auto screen = screenForButton(button);
+    if (!screen) return;
+    Size content = latestContentSize_;
+    if (!(content.width > 0 && content.height > 0)) {
+        const QSizeF natural = chrome_->sizeThatFits(currentMenuWidth_);
+        content = {natural.width(), natural.height()};
+    }
+    const auto frame = panelFrame(button, *screen, panelAnchorTopY_, content);
+    if (!frame) return;
+    const QRect target = toQRect(*frame);
+    if (menuPanel_->geometry() != target) menuPanel_->setGeometry(target);
+}
+
+void AppDelegate::sizeWindow() {
+    QSizeF content(latestContentSize_.width, latestContentSize_.height);
+    if (content.isEmpty()) content = chrome_->sizeThatFits(currentMenuWidth_);
+    if (content.isEmpty()) return;
+    const QSize target = content.toSize();
+    if (menuPanel_->size() != target) menuPanel_->resize(target);
+}
+
+void AppDelegate::publishCount(qsizetype count) {
+    if (statusItem_) statusItem_->setCount(count);
+    if (menuPanel_) menuPanel_->setWindowTitle(windowTitle(count));
+}
+
+void AppDelegate::activated(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        togglePopover();
+        break;
+    case QSystemTrayIcon::DoubleClick: // hosts send a Trigger first, which already toggled
+    case QSystemTrayIcon::MiddleClick:
+    case QSystemTrayIcon::Context: // the host shows the context menu itself
+    case QSystemTrayIcon::Unknown:
+        break;
+    }
+}
+
+void AppDelegate::pollTray() {
+    if (desktop_->isTrayAvailable()) {
+        enterTray();
+    } else if (!isWindow_ && trayWait_.elapsed() >= options_.trayWaitMs) {
+        enterWindow();
+        showPanel();
+    }
+}
+
+void AppDelegate::enterTray() {
+    trayPoll_.stop();
+    closePanel();
+    isWindow_ = false;
+    isInTray_ = true;
+    menuPanel_->setPresentation(MenuPanel::Presentation::popup);
+    statusItem_->setVisible(true);
+}
+
+void AppDelegate::enterWindow() {
+    isWindow_ = true;
+    menuPanel_->setPresentation(MenuPanel::Presentation::window);
+}
+
+} // namespace tarnwick::tray

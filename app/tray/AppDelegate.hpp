@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/tray/Desktop.hpp"
+#include "app/tray/PanelPlacement.hpp"
+#include "state/TarnwickViewModel.hpp"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace tarnwick::ui {
+class MenuWindowChrome;
+}
+
+namespace tarnwick::tray {
+
+class KeyForwarder;
+class MenuPanel;
+
+// The top of the tray application: owns the view model, puts the count into the tray, and
+// opens, places and closes the panel from the icon, its menu, the view model's requests and
+// the keyboard. Without a tray host the panel stands as an ordinary window instead.
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        int trayWaitMs = 30'000; // how long a tray host may take to appear at start
+        int trayPollMs = 1'000;
+    };
+
+    AppDelegate(TarnwickViewModel::Dependencies dependencies, std::unique_ptr<Desktop> desktop,
+                Options options, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The launch sequence: status icon, panel, subscriptions, key forwarding, then the scans.
+    void applicationDidFinishLaunching();
+
+    // The icon's click: closes a visible panel, else opens it without keyboard navigation.
+    void togglePopover();
+    void openPanel(bool keyboardNavigation);
+    void closePanel();
+    // From the desktop entry or a second start: opens the panel (never closes it), and shows
+    // it as a window while no tray host is there.
+    void showPanel();
+    // The chrome's size reports.
+    void contentSizeDidChange(double width, double height);
+
+    TarnwickViewModel& viewModel() { return *viewModel_; }
+    StatusItem* statusItem() const { return statusItem_.get(); }
+    MenuPanel* menuPanel() const { return menuPanel_.get(); }
+    double currentMenuWidth() const { return currentMenuWidth_; }
+    Size latestContentSize() const { return latestContentSize_; }
+    const std::optional<PanelAnchor>& panelAnchorTopY() const { return panelAnchorTopY_; }
+    // Whether the icon is in a tray (else the panel is an ordinary window, or start-up still
+    // waits for a tray host).
+    bool isInTray() const { return isInTray_; }
+
+signals:
+    // "Quit" in the panel or the icon's menu.
+    void quitRequested();
+
+private:
+    Rect statusButtonRect() const;
+    std::optional<Screen> screenForButton(const Rect& button) const;
+    void updateMenuWidth(const std::optional<Screen>& screen);
+    void updatePanelAnchor(const Rect& button, const std::optional<Screen>& screen);
+    void positionPanel();
+    void sizeWindow();
+    void publishCount(qsizetype count);
+    void activated(QSystemTrayIcon::ActivationReason reason);
+    void pollTray();
+    void enterTray();
+    void enterWindow();
+
+    std::unique_ptr<TarnwickViewModel> viewModel_;
+    std::unique_ptr<Desktop> desktop_;
+    Options options_;
+    std::unique_ptr<StatusItem> statusItem_;
+    ui::MenuWindowChrome* chrome_ = nullptr; // owned by the panel
+    std::unique_ptr<MenuPanel> menuPanel_;
+    KeyForwarder* keyForwarder_ = nullptr; // a child
+    double currentMenuWidth_ = maximumMenuWidth;
+    Size latestContentSize_;
+    std::optional<PanelAnchor> panelAnchorTopY_;
+    std::optional<Rect> pointerButton_; // where the icon was clicked, when the host hides it
+    std::optional<qsizetype> publishedCount_;
+    bool isInTray_ = false;
+    bool isWindow_ = false;
+    QTimer trayPoll_;
+    QElapsedTimer trayWait_;
+};
+
+} // namespace tarnwick::tray

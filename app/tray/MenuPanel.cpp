@@ -1,0 +1,86 @@
+#include "app/tray/MenuPanel.hpp"
+
+#include "ui/menu/MenuWindowChrome.hpp"
+
+#include <QCloseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+
+namespace tarnwick::tray {
+
+namespace {
+
+constexpr Qt::WindowFlags kPopupFlags =
+    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+
+} // namespace
+
+MenuPanel::MenuPanel(ui::MenuWindowChrome* chrome) : chrome_(chrome) {
+    setObjectName("menuPanel");
+    setAccessibleName("Tarnwick");
+    setWindowTitle("Tarnwick");
+    setWindowFlags(kPopupFlags);
+    // Chosen before the native window exists, so X gives it a visual with alpha.
+    setAttribute(Qt::WA_TranslucentBackground);
+    chrome_->setParent(this);
+    setFocusProxy(chrome_);
+}
+
+void MenuPanel::setPresentation(Presentation presentation) {
+    if (presentation == presentation_) return;
+    presentation_ = presentation;
+    setWindowFlags(presentation == Presentation::popup ? kPopupFlags : Qt::WindowFlags(Qt::Window));
+    applyShape();
+}
+
+void MenuPanel::setTranslucent(bool translucent) {
+    translucent_ = translucent;
+    applyShape();
+}
+
+void MenuPanel::present() {
+    show();
+    raise();
+    activateWindow();
+    chrome_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool MenuPanel::event(QEvent* event) {
+    if (event->type() == QEvent::WindowDeactivate && presentation_ == Presentation::popup &&
+        isVisible())
+        emit resignedActive();
+    return QWidget::event(event);
+}
+
+void MenuPanel::closeEvent(QCloseEvent* event) {
+    // The owner hides the panel, so that closing runs its whole close sequence.
+    event->ignore();
+    emit closeRequested();
+}
+
+void MenuPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    chrome_->setGeometry(rect());
+    applyShape();
+}
+
+void MenuPanel::paintEvent(QPaintEvent*) {
+    // The chrome draws rounded corners; a decorated window needs square ones filled in.
+    if (presentation_ == Presentation::window) QPainter(this).fillRect(rect(), palette().window());
+}
+
+void MenuPanel::applyShape() {
+    const bool popup = presentation_ == Presentation::popup;
+    chrome_->setTranslucent(popup && translucent_);
+    if (popup && !translucent_) {
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(rect()), ui::MenuWindowChrome::cornerRadius,
+                               ui::MenuWindowChrome::cornerRadius);
+        setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    } else {
+        clearMask();
+    }
+}
+
+} // namespace tarnwick::tray

@@ -1,0 +1,66 @@
+#include "app/tray/SingleInstance.hpp"
+
+#include <QLocalSocket>
+
+#include <unistd.h>
+
+namespace tarnwick::tray {
+
+namespace {
+
+constexpr char kOpenRequest[] = "open\n";
+
+} // namespace
+
+QString SingleInstance::serverName(uint uid, const QString& display, const QString& runtimeFolder) {
+    QString safeDisplay = display;
+    safeDisplay.replace('/', '_');
+    const QString name = QStringLiteral("tarnwick-%1-%2").arg(uid).arg(safeDisplay);
+    return runtimeFolder.isEmpty() ? name : runtimeFolder + '/' + name;
+}
+
+QString SingleInstance::serverNameForThisSession() {
+    QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty()) display = qEnvironmentVariable("WAYLAND_DISPLAY");
+    return serverName(::getuid(), display, qEnvironmentVariable("XDG_RUNTIME_DIR"));
+}
+
+bool SingleInstance::handOver(const QString& name, int timeoutMs) {
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(timeoutMs)) return false;
+    socket.write(kOpenRequest);
+    const bool sent = socket.waitForBytesWritten(timeoutMs) || socket.bytesToWrite() == 0;
+    socket.disconnectFromServer();
+    return sent;
+}
+
+SingleInstance::SingleInstance(QString name, QObject* parent)
+    : QObject(parent), name_(std::move(name)) {
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = server_.nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this,
+                    [this, socket] { readRequests(socket); });
+            readRequests(socket);
+        }
+    });
+}
+
+bool SingleInstance::listen() {
+    if (server_.listen(name_)) return true;
+    if (server_.serverError() != QAbstractSocket::AddressInUseError) return false;
+    QLocalSocket probe;
+    probe.connectToServer(name_);
+    if (probe.waitForConnected(1000)) return false;
+    QLocalServer::removeServer(name_);
+    return server_.listen(name_);
+}
+
+void SingleInstance::readRequests(QLocalSocket* socket) {
+    while (socket->canReadLine())
+        if (socket->readLine() == kOpenRequest) emit openRequested();
+}
+
+} // namespace tarnwick::tray

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+
+namespace tarnwick::tray {
+
+// One tray per user and display: the first instance listens on a local socket, a later one
+// asks it to open its panel and leaves.
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    // "tarnwick-UID-DISPLAY" in the runtime folder when there is one (else Qt's temporary
+    // folder), with any '/' of the display name replaced.
+    static QString serverName(uint uid, const QString& display, const QString& runtimeFolder);
+    // The name for this process's user and display ($DISPLAY, else $WAYLAND_DISPLAY).
+    static QString serverNameForThisSession();
+
+    // Asks the instance listening on `name` to open its panel; false when none listens.
+    static bool handOver(const QString& name, int timeoutMs = 2000);
+
+    explicit SingleInstance(QString name, QObject* parent = nullptr);
+
+    // Listens on the name. A socket left by an instance that died (nobody answers on it) is
+    // removed first; false when a live instance holds the name or the socket cannot be made.
+    bool listen();
+
+signals:
+    void openRequested();
+
+private:
+    void readRequests(class QLocalSocket* socket);
+
+    QString name_;
+    QLocalServer server_;
+};
+
+} // namespace tarnwick::tray

@@ -1,0 +1,88 @@
+#include "app/tray/TrayApplication.hpp"
+
+#include "app/tray/AppDelegate.hpp"
+#include "app/tray/QtDesktop.hpp"
+#include "app/tray/SingleInstance.hpp"
+#include "app/tray/TrayBadge.hpp"
+#include "state/SystemParts.hpp"
+
+#include <QApplication>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace tarnwick::tray {
+
+namespace {
+
+bool isSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Qt picks xcb for DISPLAY unless told otherwise; other platforms are its to judge.
+bool usesX11() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty()) return !isSet("WAYLAND_DISPLAY");
+    return platform.startsWith("xcb");
+}
+
+} // namespace
+
+std::optional<std::string> displayProblem(bool tryConnecting) {
+    constexpr const char* hint = "; `tarnwick list` prints the listening processes instead";
+    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !isSet("QT_QPA_PLATFORM"))
+        return std::string("tarnwick: no graphical display (neither DISPLAY nor "
+                           "WAYLAND_DISPLAY is set)") +
+               hint;
+    if (tryConnecting && isSet("DISPLAY") && usesX11()) {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        const bool failed = xcb_connection_has_error(connection) != 0;
+        xcb_disconnect(connection);
+        if (failed)
+            return std::string("tarnwick: cannot connect to the display ") +
+                   std::getenv("DISPLAY") + hint;
+    }
+    return std::nullopt;
+}
+
+int runTray(int argc, char** argv) {
+    if (const auto problem = displayProblem(false)) {
+        std::cerr << *problem << '\n';
+        return 1;
+    }
+    // A running instance takes the request without a display of ours.
+    const QString instanceName = SingleInstance::serverNameForThisSession();
+    if (SingleInstance::handOver(instanceName)) return 0;
+    if (const auto problem = displayProblem(true)) {
+        std::cerr << *problem << '\n';
+        return 1;
+    }
+
+    QApplication::setApplicationName("tarnwick");
+    QApplication::setApplicationDisplayName("Tarnwick");
+    QApplication::setDesktopFileName("tarnwick");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(appIcon());
+
+    SingleInstance instance(instanceName);
+    if (!instance.listen()) {
+        // Another instance started at the same moment and won; if none answers, the socket
+        // could not be made, and this one runs without the guard.
+        if (SingleInstance::handOver(instanceName)) return 0;
+        std::cerr << "tarnwick: cannot listen on " << instanceName.toStdString()
+                  << "; a second start will not find this one\n";
+    }
+
+    AppDelegate delegate(systemDependencies(), std::make_unique<QtDesktop>(), {});
+    QObject::connect(&instance, &SingleInstance::openRequested, &delegate, &AppDelegate::showPanel);
+    QObject::connect(&delegate, &AppDelegate::quitRequested, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    delegate.applicationDidFinishLaunching();
+    return app.exec();
+}
+
+} // namespace tarnwick::tray

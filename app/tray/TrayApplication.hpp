@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tarnwick::tray {
+
+// What stands in the way of a graphical session, as one line for standard error, or none:
+// neither DISPLAY nor WAYLAND_DISPLAY set (nor a Qt platform chosen), or, when
+// `tryConnecting`, an X display that does not accept us. Checked before Qt starts, which
+// would abort instead.
+std::optional<std::string> displayProblem(bool tryConnecting);
+
+// `tarnwick` without a command: the tray icon and its panel, one per user and display.
+// Returns the exit status.
+int runTray(int argc, char** argv);
+
+} // namespace tarnwick::tray
