@@ -1,6 +1,8 @@
 #include "discovery/ScanPipeline.hpp"
 
 #include "tests/support/FakeProcessTable.hpp"
+#include "tests/support/RowIds.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +10,12 @@ namespace tarnwick {
 namespace {
 
 using testing::FakeProcessTable;
+using testing::ids;
+using testing::ScopedEnvironment;
 using testing::ScriptedSockets;
 
 class ScanPipelineTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("HOME", "/home/dev", 1); }
-
     ScanPipeline makePipeline() {
         return ScanPipeline(DiscoverySources{
             sockets, [this](int32_t pid) { return table.workingDirectory(pid); }, table,
@@ -23,13 +25,7 @@ protected:
             }});
     }
 
-    static std::vector<std::string> ids(const std::vector<PortProcess>& rows) {
-        std::vector<std::string> out;
-        for (const auto& r : rows)
-            out.push_back(r.id());
-        return out;
-    }
-
+    ScopedEnvironment home{"HOME", "/home/dev"};
     FakeProcessTable table;
     ScriptedSockets sockets;
     std::map<int32_t, int> detections;

@@ -1,6 +1,7 @@
 #include "state/TarnwickViewModel.hpp"
 
-#include "tests/state/StateTestSupport.hpp"
+#include "tests/support/FakeMachine.hpp"
+#include "tests/support/RowIds.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,23 +32,11 @@ std::vector<PortProcess> sampleRows() {
             row(200, 9000, "Spotify", "ÄRGER", std::nullopt, TerminalKind::unknown, false)};
 }
 
-std::vector<std::string> ids(const std::vector<PortProcess>& rows) {
-    std::vector<std::string> out;
-    for (const auto& r : rows)
-        out.push_back(r.id());
-    return out;
-}
-
 class NavigationTest : public ::testing::Test {
 protected:
-    NavigationTest() {
-        model.setProcesses(sampleRows());
-        QObject::connect(&model, &TarnwickViewModel::closePopoverRequested,
-                         [this] { ++closeRequests; });
-    }
+    NavigationTest() { model.setProcesses(sampleRows()); }
     FakeMachine machine;
     TarnwickViewModel model{machine.dependencies()};
-    int closeRequests = 0;
 };
 
 using Id = std::optional<std::string>;
@@ -220,9 +209,7 @@ TEST_F(NavigationTest, KeysMoveActArmAndBackOut) {
     for (const auto& c : cases) {
         FakeMachine machine;
         TarnwickViewModel model(machine.dependencies());
-        int closeRequests = 0;
-        QObject::connect(&model, &TarnwickViewModel::closePopoverRequested,
-                         [&] { ++closeRequests; });
+        QSignalSpy closeRequests(&model, &TarnwickViewModel::closePopoverRequested);
         model.setProcesses(c.emptyList ? std::vector<PortProcess>{} : sampleRows());
         if (c.navigating) model.beginKeyboardNavigation();
         model.setSelectedProcessID(c.selected);
@@ -232,15 +219,19 @@ TEST_F(NavigationTest, KeysMoveActArmAndBackOut) {
 
         EXPECT_EQ(model.handleKeyDown(c.key), c.consumed) << c.name;
         // Opening probes on a worker and comes back later.
-        if (!c.opened.empty())
-            waitUntil([&] { return machine.opener->urls.size() >= c.opened.size(); });
+        if (!c.opened.empty()) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return machine.opener->urls.size() >= c.opened.size(); }, kWaitMs))
+                << c.name;
+        }
         EXPECT_EQ(model.selectedProcessID(), c.selectedAfter) << c.name;
         EXPECT_EQ(model.pendingKillID(), c.pendingAfter) << c.name;
         EXPECT_EQ(model.isConfirmingKillAll(), c.confirmingAllAfter) << c.name;
         EXPECT_EQ(machine.signaller->sent, c.sent) << c.name;
         EXPECT_EQ(machine.focused.size(), c.focused) << c.name;
         EXPECT_EQ(machine.opener->urls, c.opened) << c.name;
-        EXPECT_EQ(closeRequests, c.closeRequests + static_cast<int>(c.opened.size())) << c.name;
+        EXPECT_EQ(closeRequests.count(), c.closeRequests + static_cast<int>(c.opened.size()))
+            << c.name;
     }
 }
 

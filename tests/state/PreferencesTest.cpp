@@ -1,7 +1,8 @@
 #include "state/Preferences.hpp"
 #include "state/TarnwickViewModel.hpp"
 
-#include "tests/state/StateTestSupport.hpp"
+#include "tests/support/FakeMachine.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TestServers.hpp"
 
 #include <filesystem>
@@ -29,10 +30,10 @@ nlohmann::json readJson(const fs::path& file) {
 
 class PreferencesTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("XDG_CONFIG_HOME", folder.str().c_str(), 1); }
     fs::path file() const { return folder.path() / "tarnwick" / "preferences.json"; }
     void store(const std::string& text) const { folder.write("tarnwick/preferences.json", text); }
     TempDir folder;
+    ScopedEnvironment configHome{"XDG_CONFIG_HOME", folder.str()};
 };
 
 TEST_F(PreferencesTest, FirstLaunchGivesTheDefaultsAndWritesNothing) {
@@ -113,15 +114,15 @@ TEST_F(PreferencesTest, EveryAssignmentWritesItsKeyWithItsType) {
     auto d = machine.dependencies();
     d.preferencesPath = file().string();
     TarnwickViewModel model(d);
-    SignalCounter showAllChanges(model, &TarnwickViewModel::showAllChanged);
-    SignalCounter hotKeyChanges(model, &TarnwickViewModel::hotKeyConfigChanged);
+    QSignalSpy showAllChanges(&model, &TarnwickViewModel::showAllChanged);
+    QSignalSpy hotKeyChanges(&model, &TarnwickViewModel::hotKeyConfigChanged);
 
     // Equal values are written and announced too.
     model.setIsConfirmingKillAll(true);
     model.setShowAll(false);
-    EXPECT_EQ(showAllChanges.count, 1);
+    EXPECT_EQ(showAllChanges.count(), 1);
     EXPECT_FALSE(model.isConfirmingKillAll());
-    ASSERT_TRUE(waitUntil([&] { return machine.sockets->scans() == 1; }))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return machine.sockets->scans() == 1; }, kWaitMs))
         << "showAll starts a scan";
     model.flushPreferences();
     auto json = readJson(file());
@@ -134,7 +135,7 @@ TEST_F(PreferencesTest, EveryAssignmentWritesItsKeyWithItsType) {
     model.setClosePopoverAfterAction(true);
     model.setHotKeyEnabled(false);
     model.setHotKeyConfig({35, 0x100});
-    EXPECT_EQ(hotKeyChanges.count, 1);
+    EXPECT_EQ(hotKeyChanges.count(), 1);
     model.flushPreferences();
     json = readJson(file());
     EXPECT_TRUE(json["metricsInterval"].is_number_float());

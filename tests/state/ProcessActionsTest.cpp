@@ -5,8 +5,9 @@
 #include "probe/LocalServerProbe.hpp"
 #include "state/linux/PidfdSignaller.hpp"
 #include "state/linux/XdgUrlOpener.hpp"
-#include "tests/state/StateTestSupport.hpp"
+#include "tests/support/FakeMachine.hpp"
 #include "tests/support/RecordingBrowser.hpp"
+#include "tests/support/RowIds.hpp"
 #include "tests/support/TestServers.hpp"
 
 #include <fstream>
@@ -23,13 +24,6 @@ using namespace testing;
 
 PortProcess row(int32_t pid, int64_t port, bool dev = true) {
     return PortProcess{pid, port, "node", dev, "app", std::nullopt, {}, SystemTime{}, 0, 0, 0};
-}
-
-std::vector<std::string> ids(const std::vector<PortProcess>& rows) {
-    std::vector<std::string> out;
-    for (const auto& r : rows)
-        out.push_back(r.id());
-    return out;
 }
 
 // The view model over this machine's sockets, /proc and signals, with fakes for the rest.
@@ -65,22 +59,23 @@ TEST(ProcessActions, KillSignalsTheRowsProcessDropsTheRowAndRescans) {
         ASSERT_TRUE(listener.ready());
         RealMachine real;
         ASSERT_TRUE(scanOnce(*real.model));
-        ASSERT_TRUE(waitUntil([&] { return scanOnce(*real.model) && real.rowOf(listener.pid()); }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return scanOnce(*real.model) && real.rowOf(listener.pid()); }, kWaitMs));
         const auto target = *real.rowOf(listener.pid());
 
-        int scans = 0;
-        QObject::connect(real.model.get(), &TarnwickViewModel::scanFinished, [&] { ++scans; });
+        QSignalSpy scans(real.model.get(), &TarnwickViewModel::scanFinished);
         real.model->kill(target, c.force);
         EXPECT_FALSE(real.rowOf(listener.pid())) << "the row goes at once";
-        ASSERT_TRUE(waitUntil([&] { return scans > 0; })) << "the kill schedules its own rescan";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !scans.isEmpty(); }, kWaitMs))
+            << "the kill schedules its own rescan";
 
         const auto status = listener.process().wait(c.signal ? 5 : 0.3);
         if (c.signal) {
             ASSERT_TRUE(status.has_value());
             ASSERT_TRUE(WIFSIGNALED(*status));
             EXPECT_EQ(WTERMSIG(*status), *c.signal);
-            ASSERT_TRUE(
-                waitUntil([&] { return scanOnce(*real.model) && !real.rowOf(listener.pid()); }));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return scanOnce(*real.model) && !real.rowOf(listener.pid()); }, kWaitMs));
         } else {
             EXPECT_FALSE(status.has_value()) << "a process that ignores SIGTERM survives";
             EXPECT_TRUE(real.rowOf(listener.pid())) << "and the rescan brings its row back";
@@ -132,9 +127,7 @@ TEST(ProcessActions, KillAllSignalsEachVisibleDevelopmentProcessOnce) {
                             row(200, 9000, false)});
         model.setSearchText(c.search);
         model.setIsConfirmingKillAll(true);
-        int closeRequests = 0;
-        QObject::connect(&model, &TarnwickViewModel::closePopoverRequested,
-                         [&] { ++closeRequests; });
+        QSignalSpy closeRequests(&model, &TarnwickViewModel::closePopoverRequested);
 
         model.killAllVisibleDevServers();
         auto sent = machine.signaller->sent;
@@ -144,7 +137,7 @@ TEST(ProcessActions, KillAllSignalsEachVisibleDevelopmentProcessOnce) {
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, c.left) << c.search;
         EXPECT_FALSE(model.isConfirmingKillAll()) << c.search;
-        EXPECT_EQ(closeRequests, 0) << "kills never close the panel";
+        EXPECT_EQ(closeRequests.count(), 0) << "kills never close the panel";
     }
 }
 
@@ -169,24 +162,21 @@ TEST(ProcessActions, OpenInBrowserProbesTheSchemeAndClosesWhenAsked) {
         d.schemeProbe = LocalServerProbe::scheme;
         TarnwickViewModel model(d);
         model.setClosePopoverAfterAction(c.closeAfterAction);
-        int closeRequests = 0;
-        QObject::connect(&model, &TarnwickViewModel::closePopoverRequested,
-                         [&] { ++closeRequests; });
+        QSignalSpy closeRequests(&model, &TarnwickViewModel::closePopoverRequested);
         model.openInBrowser(c.port);
         EXPECT_TRUE(machine.opener->urls.empty()) << "the probe runs off the caller's thread";
-        ASSERT_TRUE(waitUntil([&] { return !machine.opener->urls.empty(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !machine.opener->urls.empty(); }, kWaitMs));
         EXPECT_EQ(machine.opener->urls, std::vector<std::string>{c.url});
-        spin(0.05);
-        EXPECT_EQ(closeRequests, c.closeAfterAction ? 1 : 0);
+        QTest::qWait(50);
+        EXPECT_EQ(closeRequests.count(), c.closeAfterAction ? 1 : 0);
     }
 
     // A port that is no port opens nothing, and still asks to close.
     FakeMachine machine;
     TarnwickViewModel model(machine.dependencies());
-    int closeRequests = 0;
-    QObject::connect(&model, &TarnwickViewModel::closePopoverRequested, [&] { ++closeRequests; });
+    QSignalSpy closeRequests(&model, &TarnwickViewModel::closePopoverRequested);
     model.openInBrowser(70000);
-    ASSERT_TRUE(waitUntil([&] { return closeRequests == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closeRequests.count() == 1; }, kWaitMs));
     EXPECT_TRUE(machine.opener->urls.empty());
 }
 
@@ -206,8 +196,8 @@ TEST(ProcessActions, QuittingDoesNotWaitForAProbeAndDropsItsAnswer) {
     model.reset();
     EXPECT_FALSE(*answered) << "the destructor waited for the probe";
     release->set_value();
-    ASSERT_TRUE(waitUntil([&] { return answered->load(); }));
-    spin(0.05);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered->load(); }, kWaitMs));
+    QTest::qWait(50);
     EXPECT_TRUE(machine.opener->urls.empty());
 }
 
@@ -223,8 +213,8 @@ TEST(ProcessActions, OpensTheUrlThroughXdgOpenAndTheBrowserVariable) {
     d.urlOpener = std::make_shared<XdgUrlOpener>();
     TarnwickViewModel model(d);
     model.openInBrowser(plain.ports()[0]);
-    // The probe's answer comes back through the event loop, which waitUntil turns.
-    ASSERT_TRUE(waitUntil([&] { return !browser.opened().empty(); }));
+    // The probe's answer comes back through the event loop, which qWaitFor turns.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !browser.opened().empty(); }, kWaitMs));
     EXPECT_EQ(browser.waitFor(1), "http://localhost:" + std::to_string(plain.ports()[0]) + "\n");
 }
 
@@ -233,9 +223,7 @@ TEST(ProcessActions, ShowTerminalHandsOverTheRowsHost) {
         FakeMachine machine;
         TarnwickViewModel model(machine.dependencies());
         model.setClosePopoverAfterAction(close);
-        int closeRequests = 0;
-        QObject::connect(&model, &TarnwickViewModel::closePopoverRequested,
-                         [&] { ++closeRequests; });
+        QSignalSpy closeRequests(&model, &TarnwickViewModel::closePopoverRequested);
         auto r = row(42, 3000);
         r.terminal = {TerminalKind::iterm, "pts/4"};
         r.cwd = "/home/dev/shop";
@@ -245,7 +233,7 @@ TEST(ProcessActions, ShowTerminalHandsOverTheRowsHost) {
         EXPECT_EQ(machine.focused[0].tty, "pts/4");
         EXPECT_EQ(machine.focused[0].cwd, "/home/dev/shop");
         EXPECT_EQ(machine.focused[0].pid, 42);
-        EXPECT_EQ(closeRequests, close ? 1 : 0);
+        EXPECT_EQ(closeRequests.count(), close ? 1 : 0);
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include "discovery/linux/LinuxProcessInfo.hpp"
 #include "discovery/linux/NativeSocketSource.hpp"
-#include "tests/state/StateTestSupport.hpp"
+#include "tests/support/FakeMachine.hpp"
+#include "tests/support/RowIds.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TestServers.hpp"
 
 #include <QPointer>
@@ -13,13 +15,6 @@ namespace tarnwick {
 namespace {
 
 using namespace testing;
-
-std::vector<std::string> ids(const std::vector<PortProcess>& rows) {
-    std::vector<std::string> out;
-    for (const auto& row : rows)
-        out.push_back(row.id());
-    return out;
-}
 
 template <typename Map> std::vector<int32_t> keys(const Map& map) {
     std::vector<int32_t> out;
@@ -32,7 +27,6 @@ template <typename Map> std::vector<int32_t> keys(const Map& map) {
 class ScanCycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("HOME", "/home/dev", 1);
         machine.addProcess(10, "node", "/home/dev/shop");
         machine.addProcess(20, "postgres", "/");
         machine.addProcess(30, "node", "/home/dev/gone");
@@ -51,18 +45,19 @@ protected:
         return machine.table->edit([&](FakeProcessTable& t) { return t.directoryLookups[pid]; });
     }
 
+    ScopedEnvironment home{"HOME", "/home/dev"};
     FakeMachine machine;
     TarnwickViewModel model{machine.dependencies()};
 };
 
 TEST_F(ScanCycleTest, RowsPerPortWithCachesFilledOncePerProcessAndPruned) {
-    SignalCounter published(model, &TarnwickViewModel::processesChanged);
+    QSignalSpy published(&model, &TarnwickViewModel::processesChanged);
     ASSERT_TRUE(scanOnce(model));
 
     // The non-development postgres is filtered, process 30 gave no sample; equal ports keep
     // the lister's order.
     EXPECT_EQ(ids(model.processes()), (std::vector<std::string>{"10-3000", "40-3000", "10-3001"}));
-    EXPECT_EQ(published.count, 1) << "one publication per scan";
+    EXPECT_EQ(published.count(), 1) << "one publication per scan";
     EXPECT_FALSE(model.isScanning());
     EXPECT_EQ(model.processes()[0].displayName, "shop");
     EXPECT_EQ(model.processes()[0].terminal.tty, "pts/10");
@@ -77,10 +72,9 @@ TEST_F(ScanCycleTest, RowsPerPortWithCachesFilledOncePerProcessAndPruned) {
     EXPECT_EQ(machine.detections[20], 0) << "a filtered process is never inspected further";
 
     // Show all: the assignment itself starts the scan.
-    bool finished = false;
-    QObject::connect(&model, &TarnwickViewModel::scanFinished, [&] { finished = true; });
+    QSignalSpy finished(&model, &TarnwickViewModel::scanFinished);
     model.setShowAll(true);
-    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, kWaitMs));
     EXPECT_EQ(ids(model.processes()),
               (std::vector<std::string>{"10-3000", "40-3000", "10-3001", "20-5432"}));
 
@@ -105,47 +99,46 @@ TEST_F(ScanCycleTest, RowsPerPortWithCachesFilledOncePerProcessAndPruned) {
 }
 
 TEST_F(ScanCycleTest, TimerTicksDuringAScanAreDroppedButRescansRunAtOnce) {
-    int finished = 0;
-    bool scanningAtFirstEnd = true;
+    QSignalSpy finished(&model, &TarnwickViewModel::scanFinished);
+    std::optional<bool> scanningAtFirstEnd;
     QObject::connect(&model, &TarnwickViewModel::scanFinished, [&] {
-        if (++finished == 1) scanningAtFirstEnd = model.isScanning();
+        if (!scanningAtFirstEnd) scanningAtFirstEnd = model.isScanning();
     });
     model.setMetricsInterval(0.02);
     machine.sockets->hold(true);
     model.refresh();
-    ASSERT_TRUE(waitUntil([&] { return machine.sockets->scans() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return machine.sockets->scans() == 1; }, kWaitMs));
     EXPECT_TRUE(model.isScanning());
 
     // Fast ticks while the lister is held find the scan running and do nothing.
-    SignalCounter scanningChanges(model, &TarnwickViewModel::isScanningChanged);
+    QSignalSpy scanningChanges(&model, &TarnwickViewModel::isScanningChanged);
     model.setIsMenuOpen(true);
     model.startFastTimer();
     model.periodicRefresh();
-    spin(0.2);
-    EXPECT_EQ(scanningChanges.count, 0) << "no tick started a scan";
+    QTest::qWait(200);
+    EXPECT_EQ(scanningChanges.count(), 0) << "no tick started a scan";
     EXPECT_FALSE(model.isPeriodicScanRunning());
 
     // A rescan has no guard: it starts a second scan at once, whose lister runs after the
     // first one's.
     model.refresh();
-    EXPECT_EQ(scanningChanges.count, 1);
+    EXPECT_EQ(scanningChanges.count(), 1);
     machine.sockets->hold(false);
-    ASSERT_TRUE(waitUntil([&] { return finished >= 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 2; }, kWaitMs));
     EXPECT_GE(machine.sockets->scans(), 2);
-    EXPECT_FALSE(scanningAtFirstEnd) << "the first scan to end clears isScanning";
+    EXPECT_EQ(scanningAtFirstEnd, false) << "the first scan to end clears isScanning";
 
     // Free of scans, the fast timer's ticks scan again.
-    ASSERT_TRUE(waitUntil([&] { return machine.sockets->scans() >= 5; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return machine.sockets->scans() >= 5; }, kWaitMs));
     model.menuDidClose();
     EXPECT_EQ(model.fastTimer(), nullptr);
     EXPECT_FALSE(model.isMenuOpen());
 }
 
 TEST_F(ScanCycleTest, OverlappingScansLookDirectoriesUpOffTheMainThread) {
-    int finished = 0;
-    QObject::connect(&model, &TarnwickViewModel::scanFinished, [&] { ++finished; });
+    QSignalSpy finished(&model, &TarnwickViewModel::scanFinished);
     model.setShowAll(true);
-    ASSERT_TRUE(waitUntil([&] { return finished == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kWaitMs));
     ASSERT_TRUE(model.nameCache().contains(20));
     // Process 20 stops answering its sample: the next scan to assemble prunes it.
     machine.table->edit(
@@ -153,11 +146,11 @@ TEST_F(ScanCycleTest, OverlappingScansLookDirectoriesUpOffTheMainThread) {
     machine.sockets->hold(true);
     const int before = machine.sockets->scans();
     model.refresh();
-    ASSERT_TRUE(waitUntil([&] { return machine.sockets->scans() == before + 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return machine.sockets->scans() == before + 1; }, kWaitMs));
     // This one starts while 20 is still cached, and assembles after the first pruned it.
     model.refresh();
     machine.sockets->hold(false);
-    ASSERT_TRUE(waitUntil([&] { return finished == 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 3; }, kWaitMs));
     EXPECT_EQ(machine.mainThreadLookups.load(), 0);
     EXPECT_FALSE(model.nameCache().contains(20));
 }
@@ -168,7 +161,7 @@ TEST_F(ScanCycleTest, MonitoringScansAfterReturningAndTheFastTimerFollowsTheInte
     ASSERT_NE(model.slowTimer(), nullptr);
     EXPECT_EQ(model.slowTimer()->interval(), 10000);
     EXPECT_TRUE(model.slowTimer()->isActive());
-    ASSERT_TRUE(waitUntil([&] { return !model.processes().empty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.processes().empty(); }, kWaitMs));
 
     // Panel closed: the interval is only stored.
     model.setMetricsInterval(3);
@@ -202,7 +195,7 @@ TEST(ScanCycleOnRealProcesses, ListsARealListenerOnEachOfItsPorts) {
     dependencies.workingDirectory = [info](int32_t pid) { return info->workingDirectory(pid); };
     TarnwickViewModel model(dependencies);
     model.setShowAll(true);
-    ASSERT_TRUE(waitUntil([&] { return !model.processes().empty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.processes().empty(); }, kWaitMs));
     ASSERT_TRUE(scanOnce(model));
 
     std::vector<int64_t> ports;
