@@ -10,6 +10,7 @@
 #include <array>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -71,7 +72,7 @@ std::string unescapeStatusName(std::string_view name) {
     return out;
 }
 
-// The number on the line "btime N" of the system-wide stat file.
+// The number on the line "btime N" of the system-wide stat file; 0 when it cannot be read.
 uint64_t readBootSeconds(int procFd) {
     const auto stat = readFileAt(procFd, "stat", kMaxSystemStatBytes);
     if (!stat) return 0;
@@ -127,10 +128,31 @@ std::optional<std::string> lookUpDevice(const std::string& devRoot, unsigned maj
 LinuxProcessInfo::LinuxProcessInfo(std::string procRoot, std::string devRoot)
     : procFd_(open(procRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
       devRoot_(std::move(devRoot)) {
-    bootSeconds_ = readBootSeconds(procFd_.get());
     if (const long ticks = sysconf(_SC_CLK_TCK); ticks > 0)
         ticksPerSecond_ = static_cast<uint64_t>(ticks);
     if (const long page = sysconf(_SC_PAGESIZE); page > 0) pageSize_ = static_cast<uint64_t>(page);
+}
+
+uint64_t LinuxProcessInfo::startSeconds(uint64_t startTicks) const {
+    const uint64_t boot = bootSeconds();
+    return boot == 0 ? 0 : boot + startTicks / ticksPerSecond_;
+}
+
+uint64_t LinuxProcessInfo::bootSeconds() const {
+    // The boot time moves whenever the wall clock is set, so a copy kept for the program's
+    // life would put every later start off by the step. Reading it for each conversion
+    // costs a scan about a third more, so one reading serves the conversions of a moment.
+    constexpr uint64_t kValidNs = 1'000'000'000;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t nowNs =
+        static_cast<uint64_t>(now.tv_sec) * 1'000'000'000 + static_cast<uint64_t>(now.tv_nsec);
+    const std::lock_guard lock(bootMutex_);
+    if (bootSeconds_ == 0 || nowNs - bootReadNs_ >= kValidNs) {
+        bootSeconds_ = readBootSeconds(procFd_.get());
+        bootReadNs_ = nowNs;
+    }
+    return bootSeconds_;
 }
 
 std::optional<std::string> LinuxProcessInfo::executablePath(int32_t pid) const {
@@ -179,8 +201,7 @@ ProcessCounters LinuxProcessInfo::counters(int32_t pid) const {
         counters.cpuTimeNs = ticksToNanoseconds(stat->utime + stat->stime, ticksPerSecond_);
         counters.residentBytes = *residentPages * pageSize_;
     }
-    if (stat && bootSeconds_ != 0)
-        counters.startSeconds = bootSeconds_ + stat->startTicks / ticksPerSecond_;
+    if (stat) counters.startSeconds = startSeconds(stat->startTicks);
 
     // Voluntary context switches stand in for idle wakeups: each is a sleep ended by a wakeup.
     bool threadsRead = false;
@@ -220,7 +241,7 @@ std::optional<BsdInfo> LinuxProcessInfo::bsdInfo(int32_t pid) const {
     // tty_nr is the kernel's 32-bit device encoding, printed signed.
     info.ttyDevice = static_cast<uint32_t>(stat->ttyNr);
     info.startTicks = stat->startTicks;
-    if (bootSeconds_ != 0) info.startSeconds = bootSeconds_ + stat->startTicks / ticksPerSecond_;
+    info.startSeconds = startSeconds(stat->startTicks);
     return info;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "discovery/ProcessInfoSource.hpp"
 #include "base/UniqueFd.hpp"
+#include "discovery/ProcessInfoSource.hpp"
 
 #include <mutex>
 #include <string>
@@ -24,11 +24,18 @@ public:
     std::optional<std::string> deviceName(uint64_t device) const override;
 
 private:
+    // Seconds since 1970 of a start `startTicks` after boot; 0 when the boot time is unknown.
+    uint64_t startSeconds(uint64_t startTicks) const;
+    // btime of <procRoot>/stat, read at most once a second; 0 when it cannot be read.
+    uint64_t bootSeconds() const;
+
     UniqueFd procFd_; // the /proc root, which every query opens its /proc/PID below
     std::string devRoot_;
-    uint64_t bootSeconds_ = 0; // btime of <procRoot>/stat, read once
     uint64_t ticksPerSecond_ = 100;
     uint64_t pageSize_ = 4096;
+    mutable std::mutex bootMutex_;
+    mutable uint64_t bootSeconds_ = 0;
+    mutable uint64_t bootReadNs_ = 0; // monotonic time of that reading
     mutable std::mutex deviceMutex_;
     mutable std::unordered_map<uint64_t, std::optional<std::string>> deviceNames_;
 };

@@ -82,6 +82,27 @@ TEST(LinuxProcessInfo, ReadsCounterFixtures) {
     }
 }
 
+TEST(LinuxProcessInfo, StartTimesFollowABootTimeThatMoves) {
+    // Setting the wall clock moves the kernel's boot time by the same step; the tray runs for
+    // weeks, so a boot time read once would put every later start off by the step.
+    TempDir root;
+    root.write("stat", "cpu  1 2 3 4\nbtime 1700000000\nprocesses 9\n");
+    root.write("100/stat", *tarnwick::testing::readFile(kFixtures + "/100/stat"));
+    const LinuxProcessInfo info(root.str());
+    const uint64_t started = 1700000000 + 12345 / kTicks;
+    ASSERT_EQ(info.bsdInfo(100)->startSeconds, started);
+    ASSERT_EQ(info.counters(100).startSeconds, started);
+
+    root.write("stat", "cpu  1 2 3 4\nbtime 1700003600\nprocesses 9\n"); // an hour ahead
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (info.bsdInfo(100)->startSeconds == started &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(info.bsdInfo(100)->startSeconds, started + 3600);
+    EXPECT_EQ(info.counters(100).startSeconds, started + 3600);
+    EXPECT_EQ(info.bsdInfo(100)->startTicks, 12345u) << "the ticks since boot stay as they are";
+}
+
 TEST(LinuxProcessInfo, ReadsProcessTableAndLinkFixtures) {
     const LinuxProcessInfo info(kFixtures);
     struct Case {
