@@ -1,6 +1,7 @@
 #include "base/HomeFolder.hpp"
 
-#include <cstdlib>
+#include "tests/support/ScopedEnvironment.hpp"
+
 #include <gtest/gtest.h>
 #include <optional>
 #include <pwd.h>
@@ -15,8 +16,7 @@ TEST(HomeFolder, UsesAbsoluteHomeElseThePasswdEntry) {
     const passwd* entry = getpwuid(getuid());
     ASSERT_NE(entry, nullptr);
     const std::string passwdHome = entry->pw_dir;
-    const char* saved = std::getenv("HOME");
-    const std::optional<std::string> original = saved ? std::optional(saved) : std::nullopt;
+    tarnwick::testing::ScopedEnvironment environment;
 
     const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
         {"/home/dev", "/home/dev"},    {"/home/dev/", "/home/dev"},
@@ -25,16 +25,9 @@ TEST(HomeFolder, UsesAbsoluteHomeElseThePasswdEntry) {
         {std::nullopt, passwdHome},
     };
     for (const auto& [home, expected] : cases) {
-        if (home)
-            setenv("HOME", home->c_str(), 1);
-        else
-            unsetenv("HOME");
+        environment.set("HOME", home);
         EXPECT_EQ(homeFolder(), expected) << home.value_or("<unset>");
     }
-    if (original)
-        setenv("HOME", original->c_str(), 1);
-    else
-        unsetenv("HOME");
 }
 
 } // namespace

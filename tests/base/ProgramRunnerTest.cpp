@@ -1,5 +1,6 @@
 #include "base/ProgramRunner.hpp"
 
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TempDir.hpp"
 
 #include <chrono>
@@ -26,8 +27,6 @@ TEST(ProgramRunner, FindsProgramsOnlyInThePathsFolders) {
     folder.write("bin/plain", "not a program", 0644);
     folder.write("here/tool", "#!/bin/sh\n", 0755);
     const std::string bin = folder.str() + "/bin";
-    const char* saved = std::getenv("PATH");
-    const std::string restore = saved ? saved : "";
     ASSERT_EQ(chdir((folder.str() + "/here").c_str()), 0);
     const std::vector<std::tuple<std::string, std::string, std::optional<std::string>>> cases{
         {"/nowhere:" + bin, "tool", bin + "/tool"},
@@ -38,11 +37,13 @@ TEST(ProgramRunner, FindsProgramsOnlyInThePathsFolders) {
         {"/nowhere::/also-nowhere", "tool", std::nullopt},
         {bin, "", std::nullopt},
     };
-    for (const auto& [path, name, expected] : cases) {
-        setenv("PATH", path.c_str(), 1);
-        EXPECT_EQ(program::findOnPath(name), expected) << path << " " << name;
+    {
+        testing::ScopedEnvironment environment;
+        for (const auto& [path, name, expected] : cases) {
+            environment.set("PATH", path);
+            EXPECT_EQ(program::findOnPath(name), expected) << path << " " << name;
+        }
     }
-    setenv("PATH", restore.c_str(), 1);
     EXPECT_EQ(program::findOnPath(bin + "/tool"), bin + "/tool");
     ASSERT_EQ(chdir("/"), 0);
 }

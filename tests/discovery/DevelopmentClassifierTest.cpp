@@ -1,11 +1,13 @@
 #include "discovery/DevelopmentClassifier.hpp"
 
-#include <cstdlib>
+#include "tests/support/ScopedEnvironment.hpp"
+
 #include <gtest/gtest.h>
 #include <map>
 #include <vector>
 
 using namespace tarnwick;
+using tarnwick::testing::ScopedEnvironment;
 
 namespace {
 
@@ -27,24 +29,6 @@ public:
     std::optional<std::string> deviceName(uint64_t) const override { return std::nullopt; }
 };
 
-// Sets HOME for one test and puts the old value back.
-class HomeGuard {
-public:
-    explicit HomeGuard(const char* home) {
-        if (const char* old = std::getenv("HOME")) old_ = old;
-        setenv("HOME", home, 1);
-    }
-    ~HomeGuard() {
-        if (old_)
-            setenv("HOME", old_->c_str(), 1);
-        else
-            unsetenv("HOME");
-    }
-
-private:
-    std::optional<std::string> old_;
-};
-
 const std::string H = "/home/tester";
 
 struct Case {
@@ -55,7 +39,8 @@ struct Case {
 };
 
 TEST(DevelopmentClassifier, Classifies) {
-    const HomeGuard home("/home/tester/"); // a trailing slash in $HOME does not count
+    const ScopedEnvironment home("HOME",
+                                 "/home/tester/"); // a trailing slash in $HOME does not count
     const std::vector<Case> cases = {
         {"Python", std::nullopt, std::nullopt, true},
         {"python3.11", std::nullopt, std::nullopt, true},
@@ -116,7 +101,7 @@ TEST(DevelopmentClassifier, Classifies) {
 }
 
 TEST(DevelopmentClassifier, GoogleDriveIsJudgedBeforeThePathIsRead) {
-    const HomeGuard home("/home/tester");
+    const ScopedEnvironment home("HOME", "/home/tester");
     for (const std::string command : {"Google Drive", "GoogleDriveFS", "my google drive helper"}) {
         FakePaths info;
         info.paths[7] = "/usr/bin/node";

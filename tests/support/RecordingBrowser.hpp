@@ -2,10 +2,11 @@
 
 // A $BROWSER of the tests' own that records every address it is given, one per line. With no
 // desktop detected, xdg-open hands addresses to $BROWSER, so the real opener can be tested.
+// The environment is put back when it goes.
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TempDir.hpp"
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -17,11 +18,11 @@ public:
         // One append of a short line is atomic, so a reader never sees half an address.
         const std::string script = folder.write(
             "browser", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + record_ + "\"\n", 0755);
-        setenv("BROWSER", script.c_str(), 1);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("XDG_CURRENT_DESKTOP");
-        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        environment_.set("BROWSER", script)
+            .unset("DISPLAY")
+            .unset("WAYLAND_DISPLAY")
+            .unset("XDG_CURRENT_DESKTOP")
+            .set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     }
 
     // The addresses opened so far, each followed by a line feed.
@@ -42,6 +43,7 @@ public:
 
 private:
     std::string record_;
+    ScopedEnvironment environment_;
 };
 
 } // namespace tarnwick::testing

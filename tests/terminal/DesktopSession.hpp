@@ -4,6 +4,7 @@
 // with a window manager. Each is stopped when it goes out of scope, so a failing test leaves
 // nothing behind.
 #include "base/ProgramRunner.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestProcess.hpp"
 
@@ -76,8 +77,7 @@ public:
         close(fds[0]);
         if (number.empty()) return;
         display_ = ":" + number;
-        setenv("DISPLAY", display_.c_str(), 1);
-        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        environment_.set("DISPLAY", display_).set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
         windowManager_ = std::make_unique<TestProcess>(
             std::vector<std::string>{*program::findOnPath("openbox"), "--sm-disable"},
             desktopProgram());
@@ -90,7 +90,6 @@ public:
     ~XSession() {
         windowManager_.reset();
         server_.reset();
-        unsetenv("DISPLAY");
     }
 
     const std::string& display() const { return display_; }
@@ -110,6 +109,7 @@ public:
     }
 
 private:
+    ScopedEnvironment environment_; // restored once both programs have ended
     std::unique_ptr<TestProcess> server_;
     std::unique_ptr<TestProcess> windowManager_;
     std::string display_;
