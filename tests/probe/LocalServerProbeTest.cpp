@@ -200,30 +200,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Everything else answers "http", early when both attempts end, else at the time-out --
 
-TEST(LocalServerProbeTest, PlainHttpServerAnswersHttpWithoutWaitingForTheTimeOut) {
-    HttpServer server;
-    ASSERT_TRUE(server.ready());
-    const double timeout = 10.0;
-    const auto result = timedScheme(server.port(), timeout);
-    EXPECT_EQ(result.answer, "http");
-    EXPECT_LT(result.seconds, timeout / 2);
-}
-
-TEST(LocalServerProbeTest, PortWithoutListenerAnswersHttpByTheTimeOut) {
-    const double timeout = 2.0;
-    const auto result = timedScheme(freePort(), timeout);
-    EXPECT_EQ(result.answer, "http");
-    EXPECT_LT(result.seconds, timeout + slackSeconds);
-}
-
-TEST(LocalServerProbeTest, SilentServerAnswersHttpAtTheTimeOut) {
-    SilentServer server;
-    ASSERT_NE(server.port(), 0);
-    const double timeout = 0.5;
-    const auto result = timedScheme(server.port(), timeout);
-    EXPECT_EQ(result.answer, "http");
-    EXPECT_GE(result.seconds, timeout);
-    EXPECT_LT(result.seconds, timeout + slackSeconds);
+TEST(LocalServerProbeTest, ServersWithoutTlsAnswerHttpWithinTheirTimeOut) {
+    HttpServer http;
+    ASSERT_TRUE(http.ready());
+    SilentServer silent;
+    ASSERT_NE(silent.port(), 0);
+    struct Case {
+        std::string name;
+        uint16_t port;
+        double timeout;
+        bool waitsForTheTimeOut; // no attempt ends before it
+        double answeredWithin;
+    };
+    const std::vector<Case> cases = {
+        {"plain HTTP server, without waiting for the time-out", http.port(), 10.0, false, 10.0 / 2},
+        {"port without a listener, by the time-out", freePort(), 2.0, false, 2.0 + slackSeconds},
+        {"silent server, at the time-out", silent.port(), 0.5, true, 0.5 + slackSeconds},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = timedScheme(c.port, c.timeout);
+        EXPECT_EQ(result.answer, "http");
+        if (c.waitsForTheTimeOut) {
+            EXPECT_GE(result.seconds, c.timeout);
+        }
+        EXPECT_LT(result.seconds, c.answeredWithin);
+    }
 }
 
 TEST(LocalServerProbeTest, PortsThatAreNoEndpointAnswerHttpAtOnce) {
