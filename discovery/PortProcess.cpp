@@ -1,11 +1,20 @@
 #include "discovery/PortProcess.hpp"
 
 #include <cmath>
+#include <tuple>
 
 namespace tarnwick {
 
 std::string PortProcess::id() const {
     return std::to_string(pid) + "-" + std::to_string(port);
+}
+
+bool PortProcess::operator==(const PortProcess& other) const {
+    auto shown = [](const PortProcess& p) {
+        return std::tie(p.pid, p.port, p.command, p.isDevelopmentProcess, p.displayName, p.cwd,
+                        p.terminal, p.startDate, p.cpuPercent, p.memoryBytes, p.energyImpact);
+    };
+    return shown(*this) == shown(other);
 }
 
 std::optional<double> PortProcess::uptime(SystemTime now) const {

@@ -24,14 +24,18 @@ struct PortProcess {
     double cpuPercent = 0;
     uint64_t memoryBytes = 0;
     double energyImpact = 0;
+    // Start in clock ticks since boot, 0 when unknown. With the pid it names one process, even
+    // where a pid is reused within the second that startDate shows; signals are checked
+    // against it. Internal to the program: not shown, not printed, not compared.
+    uint64_t startTicks = 0;
 
     // "pid-port": rows are selected and confirmed by it.
     std::string id() const;
     // Seconds since startDate at `now`, never negative.
     std::optional<double> uptime(SystemTime now = std::chrono::system_clock::now()) const;
 
-    // Doubles compare by value, so 0.0 equals -0.0.
-    bool operator==(const PortProcess&) const = default;
+    // The eleven fields above startTicks; doubles compare by value, so 0.0 equals -0.0.
+    bool operator==(const PortProcess& other) const;
 };
 
 } // namespace tarnwick

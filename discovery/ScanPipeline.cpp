@@ -101,7 +101,8 @@ std::vector<PortProcess> ScanPipeline::assemble(const Listing& listing, bool sho
 
         rows.push_back(PortProcess{port.pid, port.port, port.command, verdict->second,
                                    identity.name, identity.cwd, terminal->second.terminal,
-                                   m.startDate, m.cpuPercent, m.memoryBytes, m.energyImpact});
+                                   m.startDate, m.cpuPercent, m.memoryBytes, m.energyImpact,
+                                   process.startTicks});
         seen.insert(port.pid);
     }
 

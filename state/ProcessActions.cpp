@@ -42,7 +42,7 @@ void TarnwickViewModel::showTerminal(const PortProcess& row) {
 void TarnwickViewModel::kill(const PortProcess& row, bool force) {
     setIsConfirmingKillAll(false);
     if (dependencies_.signaller)
-        dependencies_.signaller->signal(row.pid, row.startDate, force ? SIGKILL : SIGTERM);
+        dependencies_.signaller->signal(row.pid, row.startTicks, force ? SIGKILL : SIGTERM);
     const std::string id = row.id();
     auto rows = processes_;
     std::erase_if(rows, [&](const PortProcess& p) { return p.id() == id; });
@@ -61,7 +61,7 @@ void TarnwickViewModel::killAllVisibleDevServers() {
     for (const auto& target : eachProcessOnce(targets)) {
         pids.insert(target.row.pid);
         if (dependencies_.signaller)
-            dependencies_.signaller->signal(target.row.pid, target.row.startDate, SIGTERM);
+            dependencies_.signaller->signal(target.row.pid, target.row.startTicks, SIGTERM);
     }
     setIsConfirmingKillAll(false);
     auto rows = processes_;

@@ -86,7 +86,7 @@ int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     int sent = 0;
     for (const auto& victim : victims) {
         const int32_t pid = victim.row.pid;
-        if (parts.signaller->signal(pid, victim.row.startDate, signal)) {
+        if (parts.signaller->signal(pid, victim.row.startTicks, signal)) {
             out << "Sent " << name << " to " << pid << " (" << printable(victim.row.command)
                 << ") on " << portList(victim.ports) << "\n";
             ++sent;

@@ -5,12 +5,12 @@
 
 namespace tarnwick {
 
-// Pins the process with a pidfd, checks that the pinned pid still has the row's start time
-// (whole seconds), then signals through the pidfd, so a reused pid is never hit.
+// Pins the process with a pidfd, checks that the pinned pid still has the row's start tick,
+// then signals through the pidfd, so a reused pid is never hit, even within the same second.
 class PidfdSignaller final : public ProcessSignaller {
 public:
     explicit PidfdSignaller(const ProcessInfoSource& info) : info_(info) {}
-    bool signal(int32_t pid, const std::optional<SystemTime>& startDate, int signalNumber) override;
+    bool signal(int32_t pid, uint64_t startTicks, int signalNumber) override;
 
 private:
     const ProcessInfoSource& info_;

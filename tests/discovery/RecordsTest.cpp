@@ -88,6 +88,30 @@ TEST(Records, PortProcessIdentityEqualityAndHash) {
     noStart.startDate.reset();
     EXPECT_NE(noStart, a);
 
+    // Every field but the internal start ticks counts.
+    PortProcess ticked = a;
+    ticked.startTicks = 12345;
+    EXPECT_EQ(ticked, a);
+    EXPECT_EQ(std::hash<PortProcess>{}(ticked), std::hash<PortProcess>{}(a));
+    const std::vector<void (*)(PortProcess&)> changes = {
+        [](PortProcess& p) { p.pid = 82; },
+        [](PortProcess& p) { p.port = 81; },
+        [](PortProcess& p) { p.command = "nodes"; },
+        [](PortProcess& p) { p.isDevelopmentProcess = false; },
+        [](PortProcess& p) { p.displayName = "shops"; },
+        [](PortProcess& p) { p.cwd = "/"; },
+        [](PortProcess& p) { p.terminal.tty = "ttys004"; },
+        [](PortProcess& p) { p.startDate = SystemTime(1s); },
+        [](PortProcess& p) { p.cpuPercent = 1; },
+        [](PortProcess& p) { p.memoryBytes = 1; },
+        [](PortProcess& p) { p.energyImpact = 1; },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        PortProcess changed = a;
+        changes[i](changed);
+        EXPECT_NE(changed, a) << "field " << i + 1;
+    }
+
     const std::unordered_set<PortProcess> set{a, row(), busier};
     EXPECT_EQ(set.size(), 2u);
 

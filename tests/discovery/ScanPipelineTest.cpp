@@ -104,7 +104,9 @@ TEST_F(ScanPipelineTest, AReusedPidIsLookedUpAfresh) {
     first.counters.cpuTimeNs = 9'000'000'000;
     sockets.ports = {{10, "node", 3000}};
     auto pipeline = makePipeline();
-    ASSERT_EQ(pipeline.scan(false).at(0).displayName, "old");
+    const auto before = pipeline.scan(false);
+    ASSERT_EQ(before.at(0).displayName, "old");
+    EXPECT_EQ(before.at(0).startTicks, first.bsd.startTicks) << "the row names its process";
 
     // Another process now holds pid 10: a later start, a new directory, less CPU time.
     auto& second = table.add(10, "node");
@@ -116,6 +118,7 @@ TEST_F(ScanPipelineTest, AReusedPidIsLookedUpAfresh) {
     EXPECT_EQ(rows[0].displayName, "new");
     EXPECT_EQ(rows[0].cwd, "/home/dev/new");
     EXPECT_EQ(rows[0].cpuPercent, 0) << "a first reading of the new process";
+    EXPECT_EQ(rows[0].startTicks, second.bsd.startTicks);
     EXPECT_EQ(table.directoryLookups[10], 2);
     EXPECT_EQ(detections[10], 2);
 

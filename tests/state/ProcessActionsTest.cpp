@@ -88,18 +88,23 @@ TEST(ProcessActions, SignalsReachOnlyTheProcessTheRowShows) {
     PidfdSignaller signaller(info);
     Listener listener({freePort()});
     ASSERT_TRUE(listener.ready());
-    const SystemTime started{std::chrono::seconds(info.counters(listener.pid()).startSeconds)};
+    const auto started = info.bsdInfo(listener.pid());
+    ASSERT_TRUE(started);
+    // A start one tick off within the same second: a pid reused that quickly.
+    const uint64_t perSecond = static_cast<uint64_t>(sysconf(_SC_CLK_TCK));
+    const uint64_t ticks = started->startTicks;
+    const uint64_t forged = ticks % perSecond == 0 ? ticks + 1 : ticks - 1;
+    ASSERT_EQ(forged / perSecond, ticks / perSecond);
 
-    // A gone process, and a start time that does not match, are left alone.
+    // A gone process, a start that does not match and an unknown one are left alone.
     TestProcess ended({"/bin/true"});
     ASSERT_TRUE(ended.wait(5));
-    EXPECT_FALSE(signaller.signal(ended.pid(), SystemTime{}, SIGTERM));
-    EXPECT_FALSE(signaller.signal(listener.pid(), started - std::chrono::seconds(5), SIGTERM));
-    EXPECT_FALSE(signaller.signal(listener.pid(), std::nullopt, SIGTERM));
+    EXPECT_FALSE(signaller.signal(ended.pid(), ticks, SIGTERM));
+    EXPECT_FALSE(signaller.signal(listener.pid(), forged, SIGTERM));
+    EXPECT_FALSE(signaller.signal(listener.pid(), 0, SIGTERM));
     EXPECT_FALSE(listener.process().wait(0.2).has_value()) << "still running";
 
-    EXPECT_TRUE(signaller.signal(listener.pid(), started + std::chrono::milliseconds(700), SIGTERM))
-        << "start dates compare in whole seconds";
+    EXPECT_TRUE(signaller.signal(listener.pid(), ticks, SIGTERM));
     const auto status = listener.process().wait(5);
     ASSERT_TRUE(status && WIFSIGNALED(*status));
     EXPECT_EQ(WTERMSIG(*status), SIGTERM);

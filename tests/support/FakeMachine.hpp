@@ -113,7 +113,7 @@ public:
 
 class RecordingSignaller : public ProcessSignaller {
 public:
-    bool signal(int32_t pid, const std::optional<SystemTime>&, int signalNumber) override {
+    bool signal(int32_t pid, uint64_t, int signalNumber) override {
         sent.emplace_back(pid, signalNumber);
         return true;
     }
