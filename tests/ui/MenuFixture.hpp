@@ -11,7 +11,7 @@
 
 namespace tarnwick::testing {
 
-constexpr int kMenuWidth = 360;
+constexpr int kMenuWidth = 470; // the panel owner's width on a wide screen
 
 struct MenuFixture {
     explicit MenuFixture(ui::RowFactory factory = {})

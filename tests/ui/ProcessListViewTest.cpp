@@ -8,6 +8,7 @@
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,13 @@ TEST(ProcessListView, BuildsOnlyTheRowsInViewOfALongList) {
     EXPECT_EQ(stack.contentHeight(), 2000 * 52);
     EXPECT_LE(fixture.made, 30);
     EXPECT_GE(fixture.made, 8);
+
+    // The wheel scrolls the list, though the bar that models the offset is never shown. (A
+    // wheel over a row reaches the viewport by propagation, which only real events take.)
+    QWheelEvent wheel(QPointF(20, 20), stack.viewport()->mapToGlobal(QPointF(20, 20)), {},
+                      {0, -120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(stack.viewport(), &wheel);
+    EXPECT_GT(stack.scrollOffset(), 0);
 
     stack.setScrollOffset(stack.verticalScrollBar()->maximum());
     testing::settle();

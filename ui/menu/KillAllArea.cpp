@@ -11,11 +11,30 @@
 #include <QEvent>
 #include <QHBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tarnwick::ui {
 
 namespace {
 
 constexpr int symbolSize = 12;
+
+double luminance(const QColor& c) {
+    const auto linear = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+// Of two label colours, the one that stands out more on `fill`.
+QColor legibleOn(const QColor& fill, const QColor& a, const QColor& b) {
+    const auto contrast = [&](const QColor& text) {
+        const double x = luminance(fill), y = luminance(text);
+        return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+    };
+    return contrast(a) >= contrast(b) ? a : b;
+}
 
 } // namespace
 
@@ -81,8 +100,7 @@ void KillAllArea::applyPalette() {
     const Palette colours = Palette::of(*this);
     killAll_->setSymbol("xmark.octagon", colours.primary);
     killAll_->setLabelColor(colours.primary);
-    // White-on-red in both schemes: the lighter of the two label colours.
-    confirm_->setTextColor(colours.isDark ? colours.primary : colours.windowBackground);
+    confirm_->setTextColor(legibleOn(colours.red, colours.windowBackground, colours.primary));
     confirm_->setFillColor(colours.red);
     cancel_->setSymbol("xmark", colours.primary);
 }

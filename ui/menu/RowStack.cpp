@@ -152,6 +152,7 @@ void RowStack::changeEvent(QEvent* event) {
 }
 
 int RowStack::heightOf(size_t index) const {
+    if (expandedHeights_.empty()) return PortRowView::collapsedHeight;
     const auto found = expandedHeights_.find(rows_[index].id());
     return found == expandedHeights_.end() ? PortRowView::collapsedHeight : found->second;
 }
