@@ -11,9 +11,9 @@ namespace tarnwick::tray {
 namespace {
 
 constexpr int kMaximumShown = 99;
-constexpr double kPillHeight = 42;
+constexpr double kPillHeight = 46;
 constexpr double kRim = 3;
-constexpr double kDigitHeight = 28; // cap height of the digits, in icon pixels
+constexpr double kDigitHeight = 32; // cap height of the digits, in icon pixels
 const QColor kInk(0x1f, 0x23, 0x28);
 
 // The text as an outline scaled so its digits stand kDigitHeight tall, narrowed when wide.
@@ -67,8 +67,8 @@ QImage badgeImage(const QIcon& base, qsizetype count) {
     if (text.isEmpty()) return image;
 
     const double inner = badgeIconSize - 2 * kRim;
-    const QPainterPath digits = digitsPath(text, inner - 12);
-    const double width = std::clamp(digits.boundingRect().width() + 18, kPillHeight, inner);
+    const QPainterPath digits = digitsPath(text, inner - 10);
+    const double width = std::clamp(digits.boundingRect().width() + 16, kPillHeight, inner);
     const QRectF pill(badgeIconSize - kRim / 2 - width, badgeIconSize - kRim / 2 - kPillHeight,
                       width, kPillHeight);
     painter.setPen(QPen(kInk, kRim));
