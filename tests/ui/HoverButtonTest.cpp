@@ -1,25 +1,20 @@
 #include "ui/style/HoverButton.hpp"
 #include "ui/style/FooterLabelStyle.hpp"
 
+#include "tests/ui/PointerEvents.hpp"
+
 #include <QApplication>
-#include <QEnterEvent>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace tarnwick::ui {
 namespace {
 
-void hover(QWidget& widget, bool inside) {
-    if (inside) {
-        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), widget.mapToGlobal(QPointF(1, 1)));
-        QApplication::sendEvent(&widget, &enter);
-    } else {
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(&widget, &leave);
-    }
-}
+using testing::hover;
 
 bool settlesAt(const HoverButton& button, double opacity) {
     return QTest::qWaitFor([&] { return button.labelOpacity() == opacity; }, 2000);
@@ -95,7 +90,9 @@ TEST(HoverButton, SizeFollowsTheLabel) {
     button.setLabelText("Need help?");
     applyFooterLabelStyle(button);
     const QFontMetrics metrics(button.font());
-    EXPECT_EQ(button.sizeHint().width(), 14 + 3 + metrics.horizontalAdvance("Need help?"));
+    const int text =
+        static_cast<int>(std::ceil(QFontMetricsF(button.font()).horizontalAdvance("Need help?")));
+    EXPECT_EQ(button.sizeHint().width(), 14 + 3 + text);
     EXPECT_EQ(button.sizeHint().height(), std::max(14, metrics.height()));
 }
 

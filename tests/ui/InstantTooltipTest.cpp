@@ -2,9 +2,10 @@
 
 #include "ui/style/HintBubble.hpp"
 
+#include "tests/ui/PointerEvents.hpp"
+
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTest>
@@ -16,15 +17,7 @@
 namespace tarnwick::ui {
 namespace {
 
-void hover(QWidget& widget, bool inside) {
-    if (inside) {
-        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), widget.mapToGlobal(QPointF(1, 1)));
-        QApplication::sendEvent(&widget, &enter);
-    } else {
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(&widget, &leave);
-    }
-}
+using testing::hover;
 
 // A small window with a narrow control and a neighbour beside it.
 struct Window {

@@ -1,41 +1,479 @@
 #include "ui/row/PortRowView.hpp"
 
 #include "state/TarnwickViewModel.hpp"
+#include "ui/format/RowFormat.hpp"
+#include "ui/row/ElidedLabel.hpp"
+#include "ui/row/FigureItem.hpp"
+#include "ui/row/FiguresLine.hpp"
+#include "ui/row/RowDetailsView.hpp"
+#include "ui/style/CompactButton.hpp"
+#include "ui/style/HoverButton.hpp"
+#include "ui/style/InstantTooltip.hpp"
+#include "ui/style/Palette.hpp"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace tarnwick::ui {
 
+namespace {
+
+constexpr int kSidePadding = 12;
+constexpr int kTooltipOffset = 24;
+constexpr int kActionIconSize = 16;
+
+QString text(std::string_view value) {
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
+QFont pixelFont(QFont font, int pixels, QFont::Weight weight = QFont::Normal) {
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+QString terminalSymbol(TerminalKind kind) {
+    switch (kind) {
+    case TerminalKind::iterm:
+    case TerminalKind::terminal:
+        return QStringLiteral("terminal");
+    case TerminalKind::cursor:
+    case TerminalKind::vscode:
+        return QStringLiteral("chevron.left.forwardslash.chevron.right");
+    case TerminalKind::unknown:
+        break;
+    }
+    return QStringLiteral("questionmark.square.dashed");
+}
+
+QString terminalButtonHint(TerminalKind kind) {
+    const QString host = text(rawValue(kind));
+    return supportsTabFocus(kind) ? QStringLiteral("Open the %1 tab running this app").arg(host)
+                                  : QStringLiteral("Activate %1").arg(host);
+}
+
+QColor energyColour(EnergyColour colour, const Palette& colours) {
+    switch (colour) {
+    case EnergyColour::green:
+        return colours.green;
+    case EnergyColour::orange:
+        return colours.orange;
+    case EnergyColour::red:
+        break;
+    }
+    return colours.red;
+}
+
+QColor withAlpha(QColor colour, double alpha) {
+    colour.setAlphaF(static_cast<float>(alpha));
+    return colour;
+}
+
+HoverButton* actionButton(const QString& name, const QString& label, const QString& hint,
+                          QWidget* parent) {
+    auto* button = new HoverButton(name, label, parent);
+    button->setIconSize(kActionIconSize);
+    InstantTooltip::attach(button, hint, Qt::AlignBottom | Qt::AlignTrailing, kTooltipOffset);
+    return button;
+}
+
+} // namespace
+
 PortRowView::PortRowView(TarnwickViewModel& viewModel, const PortProcess& process, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel), process_(process) {
-    setMinimumHeight(collapsedHeight);
+    setObjectName(QStringLiteral("portRow"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    buildMainLine();
+    column->addWidget(mainLine_);
+    showFigures();
+    applyColours();
+    refreshAccessibleName();
+
+    connect(&viewModel_, &TarnwickViewModel::selectedProcessIDChanged, this,
+            &PortRowView::refreshState);
+    connect(&viewModel_, &TarnwickViewModel::keyboardNavigationActiveChanged, this,
+            &PortRowView::refreshState);
+    connect(&viewModel_, &TarnwickViewModel::pendingKillIDChanged, this,
+            &PortRowView::refreshState);
+    refreshState();
 }
 
 PortRowView::~PortRowView() = default;
 
-void PortRowView::setProcess(const PortProcess& process) {
-    process_ = process;
+void PortRowView::buildMainLine() {
+    mainLine_ = new QWidget(this);
+    mainLine_->setObjectName(QStringLiteral("mainLine"));
+    mainLine_->setMinimumHeight(collapsedHeight);
+    mainLayout_ = new QHBoxLayout(mainLine_);
+    mainLayout_->setContentsMargins(kSidePadding, 8, kSidePadding, 8);
+    mainLayout_->setSpacing(10);
+
+    tapArea_ = new QWidget(mainLine_);
+    tapArea_->setObjectName(QStringLiteral("tapArea"));
+    auto* tapLayout = new QHBoxLayout(tapArea_);
+    tapLayout->setContentsMargins(0, 0, 0, 0);
+    tapLayout->setSpacing(10);
+
+    portLabel_ = new ElidedLabel(QStringLiteral("portLabel"), Qt::ElideNone, tapArea_);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    portLabel_->setFont(pixelFont(mono, 12, QFont::DemiBold));
+    portLabel_->setMinimumWidth(54);
+    InstantTooltip::attach(portLabel_, QStringLiteral("Listening port"),
+                           Qt::AlignBottom | Qt::AlignLeading, kTooltipOffset);
+    tapLayout->addWidget(portLabel_, 0, Qt::AlignVCenter);
+
+    auto* nameColumn = new QWidget(tapArea_);
+    nameColumn->setObjectName(QStringLiteral("nameColumn"));
+    nameColumn->setMinimumWidth(150);
+    auto* nameLayout = new QVBoxLayout(nameColumn);
+    nameLayout->setContentsMargins(0, 0, 0, 0);
+    nameLayout->setSpacing(2);
+    nameLabel_ = new ElidedLabel(QStringLiteral("nameLabel"), Qt::ElideMiddle, nameColumn);
+    nameLabel_->setFont(pixelFont(font(), 13, QFont::Medium));
+    nameLabel_->setMinimumTextWidth(40);
+    nameLayout->addWidget(nameLabel_);
+
+    auto* figuresLine = new FiguresLine(nameColumn);
+    const QFont figureFont = pixelFont(font(), 10);
+    struct Item {
+        const char* name;
+        const char* hint;
+        Qt::Alignment alignment;
+    };
+    const Item items[] = {
+        {"terminalFigure", nullptr, Qt::AlignBottom | Qt::AlignLeading},
+        {"uptimeFigure", "Uptime", Qt::AlignBottom},
+        {"cpuFigure", "CPU usage", Qt::AlignBottom},
+        {"memoryFigure", "Memory (RSS)", Qt::AlignBottom},
+        {"energyFigure", "Energy impact, like Activity Monitor",
+         Qt::AlignBottom | Qt::AlignTrailing},
+    };
+    for (const auto& item : items) {
+        auto* figure = new FigureItem(QString::fromLatin1(item.name), figuresLine);
+        figure->setFont(figureFont);
+        InstantTooltip::attach(figure, item.hint ? QString::fromLatin1(item.hint) : QString(),
+                               item.alignment, kTooltipOffset);
+        figuresLine->addItem(figure);
+        figures_.push_back(figure);
+    }
+    figures_.back()->setFont(pixelFont(font(), 10, QFont::DemiBold));
+    nameLayout->addWidget(figuresLine);
+    tapLayout->addWidget(nameColumn, 0, Qt::AlignVCenter);
+    tapLayout->addSpacerItem(new QSpacerItem(4, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    mainLayout_->addWidget(tapArea_, 1);
+
+    chevronButton_ = new HoverButton(QStringLiteral("chevronButton"),
+                                     QStringLiteral("Expand process details"), mainLine_);
+    chevronButton_->setIconSize(10);
+    chevronButton_->setFixedSize(16, 16);
+    connect(chevronButton_, &QAbstractButton::clicked, this, &PortRowView::toggleExpanded);
+    mainLayout_->addWidget(chevronButton_);
 }
+
+void PortRowView::showFigures() {
+    const Palette colours = Palette::of(*this);
+    portLabel_->setText(QStringLiteral(":%1").arg(process_.port));
+    nameLabel_->setText(text(process_.displayName));
+
+    const QString host = text(rawValue(process_.terminal.kind));
+    const EnergyLevel energy = energyLevel(process_.energyImpact);
+    const auto now = std::chrono::system_clock::now();
+    figures_[0]->setContent(terminalSymbol(process_.terminal.kind), host, colours.secondary);
+    InstantTooltip::of(figures_[0])->setText(QStringLiteral("Launched from ") + host);
+    figures_[1]->setContent(QStringLiteral("clock"), text(formatUptime(process_.uptime(now))),
+                            colours.secondary);
+    figures_[2]->setContent(QStringLiteral("cpu"), text(formatPercent(process_.cpuPercent)),
+                            colours.secondary);
+    figures_[3]->setContent(QStringLiteral("memorychip"), text(formatBytes(process_.memoryBytes)),
+                            colours.secondary);
+    figures_[4]->setContent(QStringLiteral("bolt.fill"), text(energy.word),
+                            energyColour(energy.colour, colours));
+
+    if (openButton_) {
+        InstantTooltip::of(openButton_)
+            ->setText(QStringLiteral("Open localhost:%1").arg(process_.port));
+        InstantTooltip::of(terminalButton_)->setText(terminalButtonHint(process_.terminal.kind));
+    }
+    if (details_) details_->setProcess(process_, now);
+}
+
+void PortRowView::applyColours() {
+    const Palette colours = Palette::of(*this);
+    portLabel_->setColor(colours.accent);
+    nameLabel_->setColor(colours.primary);
+    chevronButton_->setSymbol(QStringLiteral("chevron.right"), colours.secondary);
+    showFigures(); // the figures' colours come with their contents
+    if (openButton_) {
+        openButton_->setSymbol(QStringLiteral("arrow.up.forward.app"), colours.primary);
+        terminalButton_->setSymbol(QStringLiteral("terminal"), colours.primary);
+        killButton_->setSymbol(QStringLiteral("xmark.octagon"), colours.primary);
+    }
+    if (confirmation_) {
+        confirmKillButton_->setTint(colours.redFill);
+        cancelKillButton_->setSymbol(QStringLiteral("xmark"), colours.primary);
+    }
+    if (details_) details_->applyColours(colours);
+    update();
+}
+
+void PortRowView::setProcess(const PortProcess& process) {
+    const bool sameRow = process.id() == process_.id();
+    process_ = process;
+    if (!sameRow) {
+        confirmingKill_ = false;
+        setExpanded(false);
+    }
+    showFigures();
+    refreshState();
+}
+
 const PortProcess& PortRowView::process() const {
     return process_;
 }
+
 bool PortRowView::isExpanded() const {
     return isExpanded_;
 }
+
 void PortRowView::setExpanded(bool expanded) {
-    if (expanded == isExpanded_) return;
+    if (expansion_) expansion_->stop();
+    const bool changed = expanded != isExpanded_;
     isExpanded_ = expanded;
-    emit expandedChanged(expanded);
+    if (expanded) ensureDetails();
+    setExpansionProgress(expanded ? 1.0 : 0.0);
+    refreshAccessibleName();
+    if (changed) emit expandedChanged(expanded);
 }
+
+void PortRowView::toggleExpanded() {
+    if (!isVisible()) {
+        setExpanded(!isExpanded_);
+        return;
+    }
+    isExpanded_ = !isExpanded_;
+    if (isExpanded_) ensureDetails();
+    if (!expansion_) {
+        expansion_ = new QVariantAnimation(this);
+        expansion_->setDuration(expandMs);
+        expansion_->setEasingCurve(QEasingCurve::InOutQuad);
+        connect(expansion_, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& value) { setExpansionProgress(value.toDouble()); });
+    }
+    expansion_->stop();
+    expansion_->setStartValue(expansionProgress_);
+    expansion_->setEndValue(isExpanded_ ? 1.0 : 0.0);
+    expansion_->start();
+    refreshAccessibleName();
+    emit expandedChanged(isExpanded_);
+}
+
+void PortRowView::setExpansionProgress(double progress) {
+    expansionProgress_ = progress;
+    chevronButton_->setIconRotation(90.0 * progress);
+    chevronButton_->setAccessibleName(isExpanded_ ? QStringLiteral("Collapse process details")
+                                                  : QStringLiteral("Expand process details"));
+    if (!details_) return;
+    if (progress <= 0.0) {
+        details_->hide();
+        details_->setMaximumHeight(QWIDGETSIZE_MAX);
+    } else if (progress >= 1.0) {
+        details_->setMaximumHeight(QWIDGETSIZE_MAX);
+        details_->show();
+    } else {
+        // The block opens downwards, its lower lines clipped until it has its full height.
+        const int full = details_->hasHeightForWidth() ? details_->heightForWidth(width())
+                                                       : details_->sizeHint().height();
+        details_->setMaximumHeight(static_cast<int>(full * progress));
+        details_->show();
+    }
+}
+
+void PortRowView::ensureDetails() {
+    if (details_) return;
+    details_ = new RowDetailsView(this);
+    details_->hide();
+    static_cast<QVBoxLayout*>(layout())->addWidget(details_);
+    details_->applyColours(Palette::of(*this));
+    details_->setProcess(process_, std::chrono::system_clock::now());
+}
+
+void PortRowView::ensureActions() {
+    if (actions_) return;
+    actions_ = new QWidget(mainLine_);
+    actions_->setObjectName(QStringLiteral("actionButtons"));
+    auto* row = new QHBoxLayout(actions_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    openButton_ = actionButton(QStringLiteral("openButton"), QStringLiteral("Open in browser"),
+                               QStringLiteral("Open localhost:%1").arg(process_.port), actions_);
+    terminalButton_ =
+        actionButton(QStringLiteral("terminalButton"), QStringLiteral("Show terminal"),
+                     terminalButtonHint(process_.terminal.kind), actions_);
+    killButton_ = actionButton(QStringLiteral("killButton"), QStringLiteral("Kill this process"),
+                               QStringLiteral("Kill this process"), actions_);
+    for (auto* button : {openButton_, terminalButton_, killButton_})
+        row->addWidget(button, 0, Qt::AlignVCenter);
+    connect(openButton_, &QAbstractButton::clicked, this, &PortRowView::open);
+    connect(terminalButton_, &QAbstractButton::clicked, this, &PortRowView::showTerminal);
+    connect(killButton_, &QAbstractButton::clicked, this, &PortRowView::askToKill);
+    actions_->hide();
+    mainLayout_->insertWidget(mainLayout_->indexOf(chevronButton_), actions_);
+    applyColours();
+}
+
+void PortRowView::ensureConfirmation() {
+    if (confirmation_) return;
+    confirmation_ = new QWidget(mainLine_);
+    confirmation_->setObjectName(QStringLiteral("killConfirmation"));
+    auto* row = new QHBoxLayout(confirmation_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    confirmKillButton_ =
+        new CompactButton(QStringLiteral("confirmKillButton"), QStringLiteral("Kill"),
+                          CompactButton::Look::filled, confirmation_);
+    forceKillButton_ = new CompactButton(QStringLiteral("forceKillButton"), QStringLiteral("Force"),
+                                         CompactButton::Look::bordered, confirmation_);
+    cancelKillButton_ = new HoverButton(QStringLiteral("cancelKillButton"),
+                                        QStringLiteral("Cancel kill"), confirmation_);
+    cancelKillButton_->setIconSize(12);
+    cancelKillButton_->setFixedSize(CompactButton::controlHeight, CompactButton::controlHeight);
+    row->addWidget(confirmKillButton_, 0, Qt::AlignVCenter);
+    row->addWidget(forceKillButton_, 0, Qt::AlignVCenter);
+    row->addWidget(cancelKillButton_, 0, Qt::AlignVCenter);
+    connect(confirmKillButton_, &QAbstractButton::clicked, this, [this] { confirmKill(false); });
+    connect(forceKillButton_, &QAbstractButton::clicked, this, [this] { confirmKill(true); });
+    connect(cancelKillButton_, &QAbstractButton::clicked, this, &PortRowView::cancelKill);
+    confirmation_->hide();
+    mainLayout_->insertWidget(mainLayout_->indexOf(chevronButton_), confirmation_);
+    applyColours();
+}
+
 bool PortRowView::isHovered() const {
     return isHovered_;
 }
+
 bool PortRowView::confirmingKill() const {
     return confirmingKill_;
 }
+
 bool PortRowView::isSelected() const {
     return viewModel_.keyboardNavigationActive() && viewModel_.selectedProcessID() == process_.id();
 }
+
 bool PortRowView::showsKillConfirmation() const {
     return confirmingKill_ || viewModel_.pendingKillID() == process_.id();
+}
+
+void PortRowView::refreshState() {
+    const bool confirming = showsKillConfirmation();
+    const bool actionsShown = !confirming && (isHovered_ || isSelected());
+    if (confirming) ensureConfirmation();
+    if (actionsShown) ensureActions();
+    if (confirmation_) confirmation_->setVisible(confirming);
+    if (actions_) actions_->setVisible(actionsShown);
+    refreshAccessibleName();
+    update();
+}
+
+void PortRowView::refreshAccessibleName() {
+    QString name = QStringLiteral("Port %1, %2").arg(process_.port).arg(text(process_.displayName));
+    if (isSelected()) name += QStringLiteral(", selected");
+    if (isExpanded_) name += QStringLiteral(", expanded");
+    if (showsKillConfirmation()) name += QStringLiteral(", confirming kill");
+    if (name != accessibleName()) setAccessibleName(name);
+}
+
+void PortRowView::paintEvent(QPaintEvent*) {
+    const Palette colours = Palette::of(*this);
+    QColor background;
+    if (isSelected())
+        background = withAlpha(colours.accent, 0.18);
+    else if (isHovered_)
+        background = withAlpha(colours.primary, 0.06);
+    else
+        return;
+    QPainter(this).fillRect(rect(), background);
+}
+
+void PortRowView::enterEvent(QEnterEvent* event) {
+    isHovered_ = true;
+    refreshState();
+    QWidget::enterEvent(event);
+}
+
+void PortRowView::leaveEvent(QEvent* event) {
+    isHovered_ = false;
+    confirmingKill_ = false; // a keyboard confirmation (pendingKillID) stays
+    refreshState();
+    QWidget::leaveEvent(event);
+}
+
+bool PortRowView::inTapArea(const QPoint& position) const {
+    return tapArea_->rect().contains(tapArea_->mapFrom(this, position));
+}
+
+void PortRowView::mousePressEvent(QMouseEvent* event) {
+    pressedInTapArea_ = event->button() == Qt::LeftButton && inTapArea(event->position().toPoint());
+    if (pressedInTapArea_)
+        event->accept();
+    else
+        QWidget::mousePressEvent(event);
+}
+
+void PortRowView::mouseReleaseEvent(QMouseEvent* event) {
+    const bool tapped = pressedInTapArea_ && event->button() == Qt::LeftButton &&
+                        inTapArea(event->position().toPoint());
+    pressedInTapArea_ = false;
+    if (!tapped) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    toggleExpanded();
+}
+
+void PortRowView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) applyColours();
+    QWidget::changeEvent(event);
+}
+
+void PortRowView::open() {
+    // The probe behind it waits on a worker; the click returns at once.
+    TarnwickViewModel* model = &viewModel_;
+    const int64_t port = process_.port;
+    QMetaObject::invokeMethod(
+        model, [model, port] { model->openInBrowser(port); }, Qt::QueuedConnection);
+}
+
+void PortRowView::showTerminal() {
+    viewModel_.showTerminal(process_);
+}
+
+void PortRowView::askToKill() {
+    confirmingKill_ = true;
+    refreshState();
+}
+
+// The kill drops the row from the list at once, and the list may delete this row while it
+// handles that: nothing of the row is touched after the call.
+void PortRowView::confirmKill(bool force) {
+    TarnwickViewModel& model = viewModel_;
+    const PortProcess process = process_;
+    model.setPendingKillID(std::nullopt);
+    model.kill(process, force);
+}
+
+void PortRowView::cancelKill() {
+    confirmingKill_ = false;
+    viewModel_.setPendingKillID(std::nullopt); // refreshes this row through its signal
+    refreshState();
 }
 
 } // namespace tarnwick::ui

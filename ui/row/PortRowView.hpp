@@ -4,29 +4,42 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
+class QVariantAnimation;
+
 namespace tarnwick {
 class TarnwickViewModel;
 }
 
 namespace tarnwick::ui {
 
+class CompactButton;
+class ElidedLabel;
+class FigureItem;
+class HoverButton;
+class RowDetailsView;
+struct Palette;
+
 // One row of the panel's list: port, name, live figures, hover actions, an inline kill
-// confirmation and an expandable details block.
+// confirmation and an expandable details block. Cheap to make: the parts that only some
+// rows ever show (actions, confirmation, details, animations) are made on first use.
 class PortRowView : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int collapsedHeight = 52;
+    static constexpr int expandMs = 150;
 
     PortRowView(TarnwickViewModel& viewModel, const PortProcess& process,
                 QWidget* parent = nullptr);
     ~PortRowView() override;
 
-    // Same id: new figures; the row's flags stay.
+    // Same id: new figures; the row's flags stay. Another id is another row: they reset.
     void setProcess(const PortProcess& process);
     const PortProcess& process() const;
 
     bool isExpanded() const;
+    // At once, without animation: the list restores a row's expansion with it.
     void setExpanded(bool expanded);
     bool isHovered() const;
     bool confirmingKill() const;
@@ -36,12 +49,58 @@ public:
 signals:
     void expandedChanged(bool expanded);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    void buildMainLine();
+    void showFigures();
+    void applyColours();
+    void refreshState();
+    void refreshAccessibleName();
+    void ensureActions();
+    void ensureConfirmation();
+    void ensureDetails();
+    void toggleExpanded();
+    void setExpansionProgress(double progress);
+    bool inTapArea(const QPoint& position) const;
+
+    void open();
+    void showTerminal();
+    void askToKill();
+    void confirmKill(bool force);
+    void cancelKill();
+
     TarnwickViewModel& viewModel_;
     PortProcess process_;
     bool isHovered_ = false;
     bool confirmingKill_ = false;
     bool isExpanded_ = false;
+    bool pressedInTapArea_ = false;
+
+    QWidget* mainLine_ = nullptr;
+    QHBoxLayout* mainLayout_ = nullptr;
+    QWidget* tapArea_ = nullptr;
+    ElidedLabel* portLabel_ = nullptr;
+    ElidedLabel* nameLabel_ = nullptr;
+    std::vector<FigureItem*> figures_;
+    QWidget* actions_ = nullptr;      // open, terminal, kill
+    QWidget* confirmation_ = nullptr; // Kill, Force, cancel
+    HoverButton* openButton_ = nullptr;
+    HoverButton* terminalButton_ = nullptr;
+    HoverButton* killButton_ = nullptr;
+    CompactButton* confirmKillButton_ = nullptr;
+    CompactButton* forceKillButton_ = nullptr;
+    HoverButton* cancelKillButton_ = nullptr;
+    HoverButton* chevronButton_ = nullptr;
+    RowDetailsView* details_ = nullptr;
+    QVariantAnimation* expansion_ = nullptr;
+    double expansionProgress_ = 0; // 0 collapsed, 1 expanded
 };
 
 } // namespace tarnwick::ui

@@ -1,7 +1,9 @@
 #include "ui/style/CompactButton.hpp"
 
 #include "ui/style/Palette.hpp"
+#include "ui/style/TextWidth.hpp"
 
+#include <QFocusEvent>
 #include <QPainter>
 
 namespace tarnwick::ui {
@@ -32,7 +34,7 @@ void CompactButton::setTint(QColor tint) {
 }
 
 QSize CompactButton::sizeHint() const {
-    return {fontMetrics().horizontalAdvance(text()) + 2 * kPaddingX, controlHeight};
+    return {textWidth(font(), text()) + 2 * kPaddingX, controlHeight};
 }
 
 QSize CompactButton::minimumSizeHint() const {
@@ -65,7 +67,7 @@ void CompactButton::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(area, kRadius, kRadius);
         text = colours.primary;
     }
-    if (hasFocus()) {
+    if (keyboardFocus_) {
         painter.setPen(QPen(colours.accent, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
@@ -85,6 +87,19 @@ void CompactButton::leaveEvent(QEvent* event) {
     hovered_ = false;
     update();
     QAbstractButton::leaveEvent(event);
+}
+
+void CompactButton::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    update();
+    QAbstractButton::focusInEvent(event);
+}
+
+void CompactButton::focusOutEvent(QFocusEvent* event) {
+    keyboardFocus_ = false;
+    update();
+    QAbstractButton::focusOutEvent(event);
 }
 
 } // namespace tarnwick::ui

@@ -28,11 +28,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     Look look_;
     QColor tint_;
     bool hovered_ = false;
+    bool keyboardFocus_ = false; // the focus came by Tab: show the ring
 };
 
 } // namespace tarnwick::ui

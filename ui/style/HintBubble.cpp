@@ -1,6 +1,7 @@
 #include "ui/style/HintBubble.hpp"
 
 #include "ui/style/Palette.hpp"
+#include "ui/style/TextWidth.hpp"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -42,7 +43,7 @@ void HintBubble::setText(const QString& text) {
 
 QSize HintBubble::bubbleSize() const {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text_) + 2 * kPaddingX, metrics.height() + 2 * kPaddingY};
+    return {textWidth(font(), text_) + 2 * kPaddingX, metrics.height() + 2 * kPaddingY};
 }
 
 QRect HintBubble::bubbleRect() const {

@@ -2,8 +2,10 @@
 
 #include "ui/style/Palette.hpp"
 #include "ui/style/SymbolIcon.hpp"
+#include "ui/style/TextWidth.hpp"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -88,7 +90,7 @@ QSize HoverButton::sizeHint() const {
     if (labelText_.isEmpty()) return {icon, icon};
     const QFontMetrics metrics(effectiveFont());
     const int gap = icon > 0 ? labelSpacing_ : 0;
-    return {icon + gap + metrics.horizontalAdvance(labelText_), std::max(icon, metrics.height())};
+    return {icon + gap + textWidth(effectiveFont(), labelText_), std::max(icon, metrics.height())};
 }
 
 QSize HoverButton::minimumSizeHint() const {
@@ -99,7 +101,7 @@ void HoverButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Palette colours = Palette::of(*this);
-    if (hasFocus() && focusPolicy() != Qt::NoFocus) {
+    if (keyboardFocus_) {
         QPen pen(colours.accent, 1.5);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
@@ -177,6 +179,19 @@ void HoverButton::fadeToTarget() {
     fade_->setStartValue(opacity_);
     fade_->setEndValue(target);
     fade_->start();
+}
+
+void HoverButton::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    update();
+    QAbstractButton::focusInEvent(event);
+}
+
+void HoverButton::focusOutEvent(QFocusEvent* event) {
+    keyboardFocus_ = false;
+    update();
+    QAbstractButton::focusOutEvent(event);
 }
 
 } // namespace tarnwick::ui

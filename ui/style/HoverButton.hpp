@@ -46,6 +46,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -62,6 +64,7 @@ private:
     int labelSpacing_ = 4;
     double rotation_ = 0;
     bool hovered_ = false;
+    bool keyboardFocus_ = false; // the focus came by Tab: show the ring
     double opacity_ = 0.6;
     QVariantAnimation* fade_ = nullptr; // made on the first change while shown
 };

@@ -36,6 +36,8 @@ Palette Palette::of(const QWidget& widget) {
         result.orange = QColor(0xb3, 0x4d, 0x00);
         result.red = QColor(0xc4, 0x1e, 0x1e);
     }
+    // The light look's red reads white text in both looks (5.9:1).
+    result.redFill = QColor(0xc4, 0x1e, 0x1e);
     return result;
 }
 

@@ -17,6 +17,7 @@ struct Palette {
     QColor green;
     QColor orange;
     QColor red;
+    QColor redFill; // behind white text, as in a filled destructive button
     bool isDark = false;
 
     static Palette of(const QWidget& widget);

@@ -1,0 +1,451 @@
+#include "ui/row/PortRowView.hpp"
+
+#include "state/TarnwickViewModel.hpp"
+#include "tests/support/FakeMachine.hpp"
+#include "tests/ui/PointerEvents.hpp"
+#include "ui/row/ElidedLabel.hpp"
+#include "ui/row/FigureItem.hpp"
+#include "ui/row/SelectableText.hpp"
+#include "ui/style/CompactButton.hpp"
+#include "ui/style/HoverButton.hpp"
+#include "ui/style/InstantTooltip.hpp"
+#include "ui/style/Palette.hpp"
+
+#include <QApplication>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+namespace tarnwick::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::hover;
+
+// The view model over fakes: nothing leaves the test.
+struct Machine {
+    Machine() {
+        TarnwickViewModel::Dependencies d;
+        d.sockets = std::make_shared<testing::ScriptedSockets>();
+        d.info = std::make_shared<testing::FakeProcessTable>();
+        d.workingDirectory = [](int32_t) { return std::optional<std::string>(); };
+        d.detectTerminal = [](int32_t) { return TerminalInfo{}; };
+        d.preferencesPath = folder.str() + "/tarnwick/preferences.json";
+        d.loginItem = std::make_shared<testing::FakeLoginItem>();
+        d.focusTerminal = [this](TerminalKind kind, const std::optional<std::string>& tty,
+                                 const std::optional<std::string>& cwd, int32_t pid) {
+            focused.push_back({kind, tty, cwd, pid});
+        };
+        d.schemeProbe = [](int64_t, double) { return std::string("http"); };
+        d.urlOpener = opener;
+        d.signaller = signaller;
+        d.rescanDelay = 3600; // no rescan during a test
+        model = std::make_unique<TarnwickViewModel>(std::move(d));
+        model->setClosePopoverAfterAction(false);
+    }
+
+    testing::TempDir folder;
+    std::shared_ptr<testing::RecordingOpener> opener = std::make_shared<testing::RecordingOpener>();
+    std::shared_ptr<testing::RecordingSignaller> signaller =
+        std::make_shared<testing::RecordingSignaller>();
+    std::vector<testing::FakeMachine::Focus> focused;
+    std::unique_ptr<TarnwickViewModel> model;
+};
+
+PortProcess makeProcess(TerminalKind kind = TerminalKind::iterm) {
+    PortProcess p;
+    p.pid = 4242;
+    p.port = 3000;
+    p.command = "node";
+    p.displayName = "my-app";
+    p.isDevelopmentProcess = true;
+    p.cwd = "/home/dev/projects/my-app";
+    p.terminal = {kind, "pts/3"};
+    p.startDate = std::chrono::system_clock::now() - 3600s - 30s;
+    p.cpuPercent = 12.4;
+    p.memoryBytes = 150ull << 20;
+    p.energyImpact = 55;
+    return p;
+}
+
+// A row in a panel-wide window on the window colour, as the list shows it.
+struct Panel {
+    Panel(TarnwickViewModel& model, const PortProcess& process) {
+        window.setAutoFillBackground(true);
+        window.setFixedWidth(470);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        row = new PortRowView(model, process, &window);
+        layout->addWidget(row);
+        layout->addStretch(1);
+        window.resize(470, 200);
+        // Away from where the platform keeps its pointer, which would hover the row.
+        window.move(400, 400);
+        window.show();
+        settle();
+    }
+    template <typename T> T* find(const char* name) const {
+        return row->findChild<T*>(QString::fromLatin1(name));
+    }
+    bool shows(const char* name) const {
+        const auto* widget = find<QWidget>(name);
+        return widget && widget->isVisibleTo(&window);
+    }
+    static void settle() {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    QString tooltipOf(const char* name) const {
+        const auto* tip = InstantTooltip::of(find<QWidget>(name));
+        return tip ? tip->text() : QString();
+    }
+
+    QWidget window;
+    QPointer<PortRowView> row;
+};
+
+TEST(PortRowView, ShowsTheFiguresOfItsProcess) {
+    Machine machine;
+    Panel panel(*machine.model, makeProcess());
+    EXPECT_EQ(panel.find<ElidedLabel>("portLabel")->text(), ":3000");
+    EXPECT_EQ(panel.tooltipOf("portLabel"), "Listening port");
+    EXPECT_EQ(panel.find<ElidedLabel>("nameLabel")->text(), "my-app");
+
+    struct Figure {
+        const char* name;
+        QString symbol, text, hint;
+    };
+    const std::vector<Figure> figures{
+        {"terminalFigure", "terminal", "iTerm2", "Launched from iTerm2"},
+        {"uptimeFigure", "clock", "1h 0m", "Uptime"},
+        {"cpuFigure", "cpu", "12%", "CPU usage"},
+        {"memoryFigure", "memorychip", "150 MB", "Memory (RSS)"},
+        {"energyFigure", "bolt.fill", "High", "Energy impact, like Activity Monitor"},
+    };
+    for (const auto& f : figures) {
+        const auto* item = panel.find<FigureItem>(f.name);
+        ASSERT_NE(item, nullptr) << f.name;
+        EXPECT_EQ(item->symbol(), f.symbol) << f.name;
+        EXPECT_EQ(item->text(), f.text) << f.name;
+        EXPECT_EQ(panel.tooltipOf(f.name), f.hint) << f.name;
+    }
+    const Palette colours = Palette::of(*panel.row);
+    EXPECT_EQ(panel.find<FigureItem>("energyFigure")->color(), colours.red);
+    EXPECT_EQ(panel.find<FigureItem>("cpuFigure")->color(), colours.secondary);
+    EXPECT_EQ(panel.row->height(), PortRowView::collapsedHeight);
+    EXPECT_EQ(panel.row->accessibleName(), "Port 3000, my-app");
+}
+
+TEST(PortRowView, TerminalItemAndButtonFollowTheHost) {
+    struct Case {
+        TerminalKind kind;
+        QString symbol, text, buttonHint;
+    };
+    const std::vector<Case> cases{
+        {TerminalKind::iterm, "terminal", "iTerm2", "Open the iTerm2 tab running this app"},
+        {TerminalKind::terminal, "terminal", "Terminal", "Open the Terminal tab running this app"},
+        {TerminalKind::cursor, "chevron.left.forwardslash.chevron.right", "Cursor",
+         "Activate Cursor"},
+        {TerminalKind::vscode, "chevron.left.forwardslash.chevron.right", "VS Code",
+         "Activate VS Code"},
+        {TerminalKind::unknown, "questionmark.square.dashed", "Unknown", "Activate Unknown"},
+    };
+    Machine machine;
+    for (const auto& c : cases) {
+        Panel panel(*machine.model, makeProcess(c.kind));
+        const auto* item = panel.find<FigureItem>("terminalFigure");
+        EXPECT_EQ(item->symbol(), c.symbol);
+        EXPECT_EQ(item->text(), c.text);
+        EXPECT_EQ(panel.tooltipOf("terminalFigure"), "Launched from " + c.text);
+        hover(*panel.row, true);
+        EXPECT_EQ(panel.tooltipOf("terminalButton"), c.buttonHint);
+        EXPECT_EQ(panel.tooltipOf("openButton"), "Open localhost:3000");
+        EXPECT_EQ(panel.tooltipOf("killButton"), "Kill this process");
+    }
+}
+
+TEST(PortRowView, ActionsShowOnHoverOrSelection) {
+    Machine machine;
+    const PortProcess process = makeProcess();
+    Panel panel(*machine.model, process);
+    const QColor idle = panel.window.grab().toImage().pixelColor(2, 2);
+    EXPECT_FALSE(panel.shows("actionButtons"));
+
+    hover(*panel.row, true);
+    EXPECT_TRUE(panel.row->isHovered());
+    EXPECT_TRUE(panel.shows("openButton") && panel.shows("terminalButton") &&
+                panel.shows("killButton"));
+    const QColor hovered = panel.window.grab().toImage().pixelColor(2, 2);
+    EXPECT_NE(hovered, idle);
+    hover(*panel.row, false);
+    EXPECT_FALSE(panel.shows("actionButtons"));
+
+    // Selected by the keyboard, without the pointer: actions and the accent background.
+    machine.model->setKeyboardNavigationActive(true);
+    machine.model->setSelectedProcessID(process.id());
+    EXPECT_TRUE(panel.row->isSelected());
+    EXPECT_FALSE(panel.row->isHovered());
+    EXPECT_TRUE(panel.shows("actionButtons"));
+    const QColor selected = panel.window.grab().toImage().pixelColor(2, 2);
+    const Palette colours = Palette::of(*panel.row);
+    const auto blend = [&](int channel, int accent) {
+        return static_cast<int>(std::lround(channel * 0.82 + accent * 0.18));
+    };
+    EXPECT_NEAR(selected.red(), blend(idle.red(), colours.accent.red()), 2);
+    EXPECT_NEAR(selected.green(), blend(idle.green(), colours.accent.green()), 2);
+    EXPECT_NEAR(selected.blue(), blend(idle.blue(), colours.accent.blue()), 2);
+    EXPECT_EQ(panel.row->accessibleName(), "Port 3000, my-app, selected");
+
+    // Selection without keyboard navigation is no selection.
+    machine.model->setKeyboardNavigationActive(false);
+    EXPECT_FALSE(panel.row->isSelected());
+    EXPECT_FALSE(panel.shows("actionButtons"));
+}
+
+TEST(PortRowView, OwnConfirmationEndsWithThePointerKeyboardOneStays) {
+    Machine machine;
+    const PortProcess process = makeProcess();
+    Panel panel(*machine.model, process);
+
+    hover(*panel.row, true);
+    QTest::mouseClick(panel.find<QWidget>("killButton"), Qt::LeftButton);
+    EXPECT_TRUE(panel.row->confirmingKill());
+    EXPECT_TRUE(panel.shows("confirmKillButton") && panel.shows("forceKillButton") &&
+                panel.shows("cancelKillButton"));
+    EXPECT_FALSE(panel.shows("actionButtons"));
+    EXPECT_TRUE(machine.signaller->sent.empty()); // nothing sent yet
+    hover(*panel.row, false);
+    EXPECT_FALSE(panel.row->confirmingKill());
+    EXPECT_FALSE(panel.shows("killConfirmation"));
+
+    machine.model->setPendingKillID(process.id()); // the keyboard's first K
+    EXPECT_TRUE(panel.row->showsKillConfirmation());
+    EXPECT_TRUE(panel.shows("killConfirmation"));
+    hover(*panel.row, true);
+    hover(*panel.row, false);
+    EXPECT_TRUE(panel.shows("killConfirmation"));
+
+    QTest::mouseClick(panel.find<QWidget>("cancelKillButton"), Qt::LeftButton);
+    EXPECT_EQ(machine.model->pendingKillID(), std::nullopt);
+    EXPECT_FALSE(panel.shows("killConfirmation"));
+    EXPECT_TRUE(machine.signaller->sent.empty());
+}
+
+TEST(PortRowView, KillAndForceReachTheViewModel) {
+    struct Case {
+        const char* button;
+        int signal;
+    };
+    for (const auto& c :
+         std::vector<Case>{{"confirmKillButton", SIGTERM}, {"forceKillButton", SIGKILL}}) {
+        Machine machine;
+        const PortProcess process = makeProcess();
+        machine.model->setProcesses({process});
+        Panel panel(*machine.model, process);
+        // Like the list, drop the row as soon as its process leaves the published rows.
+        QObject::connect(machine.model.get(), &TarnwickViewModel::processesChanged,
+                         panel.row.data(), [&] {
+                             if (machine.model->processes().empty()) delete panel.row.data();
+                         });
+        machine.model->setPendingKillID(process.id());
+        QTest::mouseClick(panel.find<QWidget>(c.button), Qt::LeftButton);
+        EXPECT_TRUE(panel.row.isNull()) << c.button;
+        EXPECT_EQ(machine.model->pendingKillID(), std::nullopt);
+        ASSERT_EQ(machine.signaller->sent.size(), 1u) << c.button;
+        EXPECT_EQ(machine.signaller->sent[0], std::make_pair(process.pid, c.signal));
+        EXPECT_TRUE(machine.model->processes().empty());
+    }
+}
+
+TEST(PortRowView, OpenAndTerminalReachTheViewModel) {
+    Machine machine;
+    const PortProcess process = makeProcess();
+    Panel panel(*machine.model, process);
+    hover(*panel.row, true);
+
+    QTest::mouseClick(panel.find<QWidget>("openButton"), Qt::LeftButton);
+    EXPECT_TRUE(machine.opener->urls.empty()); // posted, not run inside the click
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !machine.opener->urls.empty(); }, 5000));
+    EXPECT_EQ(machine.opener->urls, std::vector<std::string>{"http://localhost:3000"});
+
+    QTest::mouseClick(panel.find<QWidget>("terminalButton"), Qt::LeftButton);
+    ASSERT_EQ(machine.focused.size(), 1u);
+    EXPECT_EQ(machine.focused[0].kind, TerminalKind::iterm);
+    EXPECT_EQ(machine.focused[0].tty, "pts/3");
+    EXPECT_EQ(machine.focused[0].cwd, "/home/dev/projects/my-app");
+    EXPECT_EQ(machine.focused[0].pid, 4242);
+}
+
+TEST(PortRowView, LeftPartAndChevronToggleTheDetails) {
+    Machine machine;
+    PortProcess process = makeProcess();
+    process.cwd.reset();
+    Panel panel(*machine.model, process);
+    QSignalSpy changes(panel.row.data(), &PortRowView::expandedChanged);
+    auto* chevron = panel.find<HoverButton>("chevronButton");
+    EXPECT_EQ(chevron->accessibleName(), "Expand process details");
+    EXPECT_EQ(panel.find<QWidget>("detailsView"), nullptr); // made on first use
+
+    // A click on the name, inside the left part.
+    auto* name = panel.find<QWidget>("nameLabel");
+    QTest::mouseClick(panel.row, Qt::LeftButton, {},
+                      name->mapTo(panel.row.data(), name->rect().center()));
+    EXPECT_TRUE(panel.row->isExpanded());
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(chevron->accessibleName(), "Collapse process details");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chevron->iconRotation() == 90.0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return panel.row->height() > 2 * PortRowView::collapsedHeight; }, 2000));
+    EXPECT_TRUE(panel.shows("detailsView"));
+    EXPECT_EQ(panel.row->accessibleName(), "Port 3000, my-app, expanded");
+
+    const std::vector<std::pair<const char*, QString>> values{
+        {"pidValue", "4242"}, {"commandValue", "node"}, {"directoryValue", "\u2014"}};
+    for (const auto& [field, text] : values)
+        EXPECT_EQ(panel.find<SelectableText>(field)->text(), text) << field;
+    const std::vector<std::pair<const char*, QString>> figures{
+        {"portFigureValue", ":3000"},
+        {"uptimeFigureValue", "1h 0m"},
+        {"cpuFigureValue", "12%"},
+        {"memoryFigureValue", "150 MB"},
+        {"energyFigureValue", "High impact"}};
+    for (const auto& [field, text] : figures)
+        EXPECT_EQ(panel.find<ElidedLabel>(field)->text(), text) << field;
+
+    // New figures for the same row keep it open; the chevron closes it.
+    process.cpuPercent = 80;
+    panel.row->setProcess(process);
+    EXPECT_TRUE(panel.row->isExpanded());
+    EXPECT_EQ(panel.find<ElidedLabel>("cpuFigureValue")->text(), "80%");
+    QTest::mouseClick(chevron, Qt::LeftButton);
+    EXPECT_FALSE(panel.row->isExpanded());
+    EXPECT_EQ(changes.count(), 2);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return panel.row->height() == PortRowView::collapsedHeight; }, 2000));
+    EXPECT_EQ(chevron->iconRotation(), 0.0);
+
+    // A click on the actions' side is no tap on the left part.
+    hover(*panel.row, true);
+    QTest::mouseClick(panel.row, Qt::LeftButton, {},
+                      QPoint(panel.row->width() - 2, PortRowView::collapsedHeight / 2));
+    EXPECT_FALSE(panel.row->isExpanded());
+}
+
+TEST(PortRowView, AnotherProcessIsAnotherRow) {
+    Machine machine;
+    PortProcess process = makeProcess();
+    Panel panel(*machine.model, process);
+    panel.row->setExpanded(true);
+    hover(*panel.row, true);
+    QTest::mouseClick(panel.find<QWidget>("killButton"), Qt::LeftButton);
+    ASSERT_TRUE(panel.row->confirmingKill());
+
+    process.memoryBytes = 1ull << 30;
+    panel.row->setProcess(process);
+    EXPECT_TRUE(panel.row->isExpanded() && panel.row->confirmingKill());
+    EXPECT_EQ(panel.find<FigureItem>("memoryFigure")->text(), "1.0 GB");
+
+    process.port = 5173;
+    panel.row->setProcess(process);
+    EXPECT_FALSE(panel.row->isExpanded());
+    EXPECT_FALSE(panel.row->confirmingKill());
+    EXPECT_EQ(panel.find<ElidedLabel>("portLabel")->text(), ":5173");
+    EXPECT_EQ(panel.tooltipOf("openButton"), "Open localhost:5173");
+}
+
+TEST(PortRowView, LongNamesShortenInTheMiddleAndColumnsStayAligned) {
+    Machine machine;
+    PortProcess shortName = makeProcess();
+    PortProcess longName = makeProcess();
+    longName.port = 65535;
+    longName.displayName = "a-very-long-project-name-that-cannot-fit-in-one-row-of-the-panel";
+    Panel first(*machine.model, shortName);
+    Panel second(*machine.model, longName);
+    for (Panel* panel : {&first, &second}) {
+        hover(*panel->row, true);
+        Panel::settle();
+    }
+    const auto* name = second.find<ElidedLabel>("nameLabel");
+    EXPECT_NE(name->shownText(), name->text());
+    EXPECT_TRUE(name->shownText().startsWith("a-very"));
+    EXPECT_TRUE(name->shownText().endsWith("panel"));
+    EXPECT_EQ(first.find<QWidget>("nameLabel")->mapTo(&first.window, QPoint()),
+              second.find<QWidget>("nameLabel")->mapTo(&second.window, QPoint()));
+    EXPECT_EQ(second.row->height(), PortRowView::collapsedHeight);
+    // Even with the wide kill confirmation a long name never makes the row wider than the panel.
+    QTest::mouseClick(second.find<QWidget>("killButton"), Qt::LeftButton);
+    ASSERT_TRUE(second.row->showsKillConfirmation());
+    EXPECT_LE(second.row->minimumSizeHint().width(), 470);
+}
+
+QPalette darkPalette() {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Highlight, QColor(0x3d, 0x8e, 0xe6));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    return dark;
+}
+
+// Pictures of a row in each state, light and dark, for a person to look at; each keeps the
+// row's natural height.
+TEST(PortRowView, PicturesOfItsStates) {
+    const QPalette light = QApplication::palette();
+    for (const auto& [look, palette] :
+         {std::pair{"light", light}, std::pair{"dark", darkPalette()}}) {
+        QApplication::setPalette(palette);
+        struct State {
+            const char* name;
+            std::function<void(Machine&, Panel&)> enter;
+        };
+        const std::vector<State> states{
+            {"idle", [](Machine&, Panel&) {}},
+            {"hovered", [](Machine&, Panel& p) { hover(*p.row, true); }},
+            {"selected",
+             [](Machine& m, Panel& p) {
+                 m.model->setKeyboardNavigationActive(true);
+                 m.model->setSelectedProcessID(p.row->process().id());
+             }},
+            {"expanded",
+             [](Machine&, Panel& p) {
+                 hover(*p.row, true);
+                 p.row->setExpanded(true);
+             }},
+            {"confirming",
+             [](Machine&, Panel& p) {
+                 hover(*p.row, true);
+                 QTest::mouseClick(p.find<QWidget>("killButton"), Qt::LeftButton);
+             }},
+        };
+        for (const auto& state : states) {
+            Machine machine;
+            PortProcess process = makeProcess();
+            process.command = "/usr/local/bin/node /home/dev/projects/my-app/node_modules/.bin/"
+                              "next-server --port 3000";
+            Panel panel(*machine.model, process);
+            state.enter(machine, panel);
+            Panel::settle();
+            const QPixmap picture = panel.row->grab();
+            EXPECT_EQ(picture.height(), panel.row->sizeHint().height()) << state.name;
+            EXPECT_GE(picture.height(), PortRowView::collapsedHeight);
+            const QString path =
+                QStringLiteral(TARNWICK_BINARY_DIR "/row-%1-%2.png")
+                    .arg(QString::fromLatin1(state.name), QString::fromLatin1(look));
+            EXPECT_TRUE(panel.window.grab(panel.row->geometry()).save(path)) << path.toStdString();
+        }
+    }
+    QApplication::setPalette(light);
+}
+
+} // namespace
+} // namespace tarnwick::ui

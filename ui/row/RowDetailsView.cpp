@@ -1,0 +1,112 @@
+#include "ui/row/RowDetailsView.hpp"
+
+#include "ui/format/RowFormat.hpp"
+#include "ui/row/ElidedLabel.hpp"
+#include "ui/row/SelectableText.hpp"
+#include "ui/style/Palette.hpp"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace tarnwick::ui {
+
+namespace {
+
+constexpr int kLabelWidth = 70;
+
+QFont pixelFont(const QWidget& base, int pixels) {
+    QFont font = base.font();
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QString text(const std::string& value) {
+    return QString::fromStdString(value);
+}
+
+} // namespace
+
+RowDetailsView::RowDetailsView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("detailsView"));
+    setFont(pixelFont(*this, 11));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 0, 14, 10);
+    column->setSpacing(8);
+
+    const auto addLine = [&](const QString& name, const QString& label) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(8);
+        auto* caption = new ElidedLabel(name + "Label", Qt::ElideRight, this);
+        caption->setText(label);
+        caption->setFixedWidth(kLabelWidth);
+        auto* value = new SelectableText(name + "Value", label, this);
+        line->addWidget(caption, 0, Qt::AlignTop);
+        line->addWidget(value, 1, Qt::AlignTop);
+        column->addLayout(line);
+        lineLabels_.push_back(caption);
+        return value;
+    };
+    pid_ = addLine(QStringLiteral("pid"), QStringLiteral("PID"));
+    command_ = addLine(QStringLiteral("command"), QStringLiteral("Command"));
+    directory_ = addLine(QStringLiteral("directory"), QStringLiteral("Directory"));
+
+    separator_ = new QWidget(this);
+    separator_->setObjectName(QStringLiteral("detailsSeparator"));
+    separator_->setFixedHeight(1);
+    separator_->setAutoFillBackground(true);
+    column->addWidget(separator_);
+
+    auto* figuresRow = new QHBoxLayout;
+    figuresRow->setSpacing(18);
+    for (const char* name : {"Port", "Uptime", "CPU", "Memory", "Energy"}) {
+        const QString label = QString::fromLatin1(name);
+        auto* figure = new QVBoxLayout;
+        figure->setSpacing(1);
+        auto* caption = new ElidedLabel(label.toLower() + "FigureLabel", Qt::ElideNone, this);
+        caption->setFont(pixelFont(*this, 9));
+        caption->setText(label);
+        auto* value = new ElidedLabel(label.toLower() + "FigureValue", Qt::ElideNone, this);
+        figure->addWidget(caption);
+        figure->addWidget(value);
+        figuresRow->addLayout(figure);
+        figuresRow->setAlignment(figure, Qt::AlignTop);
+        figures_.push_back({caption, value});
+    }
+    figuresRow->addStretch(1);
+    column->addLayout(figuresRow);
+}
+
+void RowDetailsView::setProcess(const PortProcess& process, SystemTime now) {
+    pid_->setText(QString::number(process.pid));
+    command_->setText(text(process.command));
+    directory_->setText(process.cwd ? text(*process.cwd) : QStringLiteral("\u2014"));
+    const QString values[] = {
+        QStringLiteral(":%1").arg(process.port),
+        text(formatUptime(process.uptime(now))),
+        text(formatPercent(process.cpuPercent)),
+        text(formatBytes(process.memoryBytes)),
+        text(energyLevel(process.energyImpact).word) + QStringLiteral(" impact"),
+    };
+    for (size_t i = 0; i < figures_.size(); ++i) {
+        figures_[i].value->setText(values[i]);
+        figures_[i].value->setAccessibleName(figures_[i].label->text() + " " + values[i]);
+    }
+}
+
+void RowDetailsView::applyColours(const Palette& colours) {
+    for (auto* label : lineLabels_)
+        label->setColor(colours.tertiary);
+    for (auto* value : {pid_, command_, directory_})
+        value->setColor(colours.secondary);
+    for (const auto& figure : figures_) {
+        figure.label->setColor(colours.tertiary);
+        figure.value->setColor(colours.secondary);
+    }
+    QPalette line = separator_->palette();
+    QColor rule = colours.primary;
+    rule.setAlphaF(0.1f);
+    line.setColor(QPalette::Window, rule);
+    separator_->setPalette(line);
+}
+
+} // namespace tarnwick::ui
