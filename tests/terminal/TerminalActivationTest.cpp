@@ -274,7 +274,7 @@ TEST(TerminalLaunch, ListsTheTerminalsInOrderWithTheirDirectoryOptions) {
     const auto all = [](const std::string& name) -> std::optional<std::string> {
         return "/bin/" + name;
     };
-    const std::vector<LaunchCommand> expected = {
+    const std::vector<LaunchCommand> withVariable = {
         {"/bin/xdg-terminal-exec", {"--dir=/p q"}},
         {"/bin/myterm", {}},
         {"/bin/x-terminal-emulator", {}},
@@ -286,9 +286,21 @@ TEST(TerminalLaunch, ListsTheTerminalsInOrderWithTheirDirectoryOptions) {
         {"/bin/wezterm", {"start", "--cwd", "/p q"}},
         {"/bin/xterm", {}},
     };
-    EXPECT_EQ(terminalLaunchCommands("/p q", "myterm", all), expected);
-    // An empty $TERMINAL names nothing.
-    EXPECT_EQ(terminalLaunchCommands("/p q", "", all).size(), expected.size() - 1);
+    auto withoutVariable = withVariable;
+    withoutVariable.erase(withoutVariable.begin() + 1);
+    struct Case {
+        std::string label;
+        std::optional<std::string> terminalVariable;
+        std::vector<LaunchCommand> expected;
+    };
+    const std::vector<Case> cases = {
+        {"$TERMINAL right after xdg-terminal-exec", "myterm", withVariable},
+        {"an empty $TERMINAL names nothing", "", withoutVariable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(terminalLaunchCommands("/p q", c.terminalVariable, all), c.expected);
+    }
 }
 
 TEST(TmuxOutput, ParsesPanesAndClients) {
