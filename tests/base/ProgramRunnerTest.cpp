@@ -1,12 +1,11 @@
 #include "base/ProgramRunner.hpp"
 
+#include "tests/support/Eventually.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TempDir.hpp"
 
-#include <chrono>
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <thread>
+#include <unistd.h>
 
 namespace tarnwick {
 namespace {
@@ -54,9 +53,12 @@ TEST(ProgramRunner, StartsDetachedProgramsInTheirDirectory) {
     folder.write("a 'b' $c/.keep", "");
     const auto pid = program::startDetached("/bin/sh", {"-c", "pwd > ../where"}, directory);
     ASSERT_TRUE(pid.has_value());
+    // The shell creates the file before pwd writes to it: only a whole line is the answer.
     std::optional<std::string> where;
-    for (int i = 0; i < 500 && !(where = testing::readFile(folder.str() + "/where")); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testing::eventually([&] {
+        where = testing::readFile(folder.str() + "/where");
+        return where && where->ends_with('\n');
+    });
     EXPECT_EQ(where, directory + "\n");
     EXPECT_EQ(program::startDetached("/nonexistent/program", {}), std::nullopt);
 }

@@ -4,34 +4,21 @@
 // with a window manager. Each is stopped when it goes out of scope, so a failing test leaves
 // nothing behind.
 #include "base/ProgramRunner.hpp"
+#include "tests/support/Eventually.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestProcess.hpp"
 
-#include <chrono>
 #include <fcntl.h>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <poll.h>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace tarnwick::testing {
-
-// Polls `condition` until it holds or `limit` has passed; a slow machine only waits longer.
-inline bool eventually(const std::function<bool()>& condition,
-                       std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return true;
-}
 
 // A program of the desktop tests: in its own session (no controlling terminal, and its own
 // process group to stop), quiet, and asked to end with SIGTERM before it is killed.
