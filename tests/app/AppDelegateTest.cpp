@@ -1,0 +1,262 @@
+#include "app/tray/MenuPanel.hpp"
+#include "tests/app/TrayTestSupport.hpp"
+#include "ui/menu/MenuWindowChrome.hpp"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tarnwick::testing {
+namespace {
+
+using tray::MenuPanel;
+
+// Counts one kind of event arriving at an object.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject& watched, QEvent::Type type) : type_(type) {
+        watched.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type_) ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QEvent::Type type_;
+};
+
+int naturalHeight(TrayHarness& tray) {
+    return int(tray.panel().chrome().sizeThatFits(470).height());
+}
+
+void trigger(TrayHarness& tray) {
+    emit tray.desktop.item->activated(QSystemTrayIcon::Trigger);
+}
+
+void settle() {
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+TEST(AppDelegate, TheIconTogglesThePanelPlacedUnderIt) {
+    TrayHarness tray;
+    ASSERT_TRUE(tray.launch());
+    tray.desktop.item->rect = QRect(1800, 4, 22, 22);
+    EXPECT_TRUE(tray.desktop.item->visible);
+    EXPECT_FALSE(tray.panel().isVisible());
+
+    trigger(tray);
+    ASSERT_TRUE(tray.panel().isVisible());
+    EXPECT_TRUE(tray.model().isMenuOpen());
+    EXPECT_TRUE(tray.model().fastTimer() && tray.model().fastTimer()->isActive());
+    EXPECT_FALSE(tray.model().keyboardNavigationActive());
+    // Right end of the bar: 12 inside the right edge, 2 below the icon.
+    QTRY_COMPARE(tray.panel().geometry(), QRect(1438, 28, 470, naturalHeight(tray)));
+    EXPECT_EQ(tray.delegate->panelAnchorTopY(), (tray::PanelAnchor{tray::TrayEdge::top, -28}));
+    EXPECT_TRUE(tray.panel().chrome().isTranslucent());
+    EXPECT_EQ(tray.desktop.keptOutOfTaskbar, 1);
+    EXPECT_EQ(tray.panel().windowType(), Qt::Tool);
+
+    // A host's double click sends a Trigger first; the double click itself changes nothing.
+    emit tray.desktop.item->activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(tray.panel().isVisible());
+
+    trigger(tray);
+    EXPECT_FALSE(tray.panel().isVisible());
+    EXPECT_FALSE(tray.model().isMenuOpen());
+    EXPECT_FALSE(tray.delegate->panelAnchorTopY());
+
+    // Without a compositor the panel is opaque, its corners cut by a mask.
+    tray.desktop.compositing = false;
+    tray.desktop.item->rect = QRect(4, 4, 22, 22);
+    trigger(tray);
+    QTRY_COMPARE(tray.panel().geometry(), QRect(12, 28, 470, naturalHeight(tray)));
+    EXPECT_FALSE(tray.panel().chrome().isTranslucent());
+    EXPECT_FALSE(tray.panel().mask().isEmpty());
+    EXPECT_FALSE(tray.panel().mask().contains(QPoint(0, 0)));
+}
+
+TEST(AppDelegate, WithoutIconGeometryThePanelOpensAtThePointer) {
+    TrayHarness tray;
+    ASSERT_TRUE(tray.launch());
+    tray.desktop.pointer = QPoint(1000, 200); // on the icon's menu, below the bar
+    emit tray.desktop.item->openRequested();
+    ASSERT_TRUE(tray.panel().isVisible());
+    QTRY_COMPARE(tray.panel().geometry(), QRect(765, 203, 470, naturalHeight(tray)));
+    // The menu opens, it never closes.
+    emit tray.desktop.item->openRequested();
+    EXPECT_TRUE(tray.panel().isVisible());
+}
+
+TEST(AppDelegate, RequestsAndLostActivationCloseThePanel) {
+    TrayHarness tray;
+    ASSERT_TRUE(tray.launch());
+    tray.desktop.item->rect = QRect(950, 4, 22, 22);
+
+    trigger(tray);
+    ASSERT_TRUE(tray.panel().isVisible());
+    emit tray.model().closePopoverRequested();
+    EXPECT_TRUE(tray.panel().isVisible()) << "delivered on a later turn";
+    QTRY_VERIFY(!tray.panel().isVisible());
+    EXPECT_FALSE(tray.model().isMenuOpen());
+
+    trigger(tray);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tray.panel()));
+    QWidget elsewhere;
+    elsewhere.setGeometry(100, 500, 100, 100);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QTRY_VERIFY(!tray.panel().isVisible());
+    EXPECT_FALSE(tray.model().isMenuOpen());
+}
+
+TEST(AppDelegate, ASizeReportReplacesThePanelOnceOnTheNextTurn) {
+    TrayHarness tray;
+    ASSERT_TRUE(tray.launch());
+    tray.desktop.item->rect = QRect(950, 4, 22, 22);
+    trigger(tray);
+    QTRY_COMPARE(tray.panel().geometry(), QRect(726, 28, 470, naturalHeight(tray)));
+    settle();
+
+    EventCounter resizes(tray.panel(), QEvent::Resize);
+    tray.delegate->contentSizeDidChange(470, 333);
+    EXPECT_EQ(tray.panel().height(), naturalHeight(tray)) << "not within the report";
+    QTRY_COMPARE(tray.panel().geometry(), QRect(726, 28, 470, 333));
+    EXPECT_EQ(resizes.count, 1);
+    tray.delegate->contentSizeDidChange(470, 333);
+    tray.delegate->contentSizeDidChange(0, 0);
+    tray.delegate->contentSizeDidChange(470, -5);
+    settle();
+    EXPECT_EQ(resizes.count, 1) << "equal and empty sizes are ignored";
+
+    // Taller than the room: cut to it, the top stays.
+    tray.delegate->contentSizeDidChange(470, 5000);
+    QTRY_COMPARE(tray.panel().geometry(), QRect(726, 28, 470, 1040));
+
+    // A report while closed is kept only; the next opening measures afresh.
+    trigger(tray);
+    tray.delegate->contentSizeDidChange(470, 250);
+    EXPECT_EQ(tray.delegate->latestContentSize(), (tray::Size{470, 250}));
+    trigger(tray);
+    QTRY_COMPARE(tray.panel().geometry(), QRect(726, 28, 470, naturalHeight(tray)));
+}
+
+TEST(AppDelegate, TheTooltipFollowsTheCountOnlyWhenItChanges) {
+    TrayHarness tray;
+    ASSERT_TRUE(tray.launch());
+    auto& counts = tray.desktop.item->counts;
+    QTRY_COMPARE(counts, (std::vector<qsizetype>{0}));
+
+    tray.model().setProcesses(trayRows(3));
+    EXPECT_EQ(counts.size(), 1u) << "delivered on a later turn";
+    QTRY_COMPARE(counts, (std::vector<qsizetype>{0, 3}));
+    tray.model().setProcesses(trayRows(3, 200));
+    tray.model().setProcesses(trayRows(3));
+    settle();
+    EXPECT_EQ(counts, (std::vector<qsizetype>{0, 3}));
+    tray.model().setProcesses(trayRows(12));
+    QTRY_COMPARE(counts, (std::vector<qsizetype>{0, 3, 12}));
+    EXPECT_EQ(tray.panel().windowTitle(), "Tarnwick (12)");
+    tray.model().setProcesses({});
+    QTRY_COMPARE(counts, (std::vector<qsizetype>{0, 3, 12, 0}));
+    EXPECT_EQ(tray.panel().windowTitle(), "Tarnwick");
+}
+
+TEST(AppDelegate, KeyboardNavigationTakesTheKeysItConsumesBeforeAnyControl) {
+    TrayHarness tray;
+    ASSERT_TRUE(tray.launch());
+    tray.desktop.item->rect = QRect(950, 4, 22, 22);
+    QSignalSpy scanned(&tray.model(), &TarnwickViewModel::scanFinished);
+    tray.delegate->openPanel(true);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tray.panel()));
+    QTRY_VERIFY(!scanned.isEmpty()); // the opening's scan has published
+    tray.model().setProcesses(trayRows(3));
+    tray.model().syncSelection(true);
+    ASSERT_EQ(tray.model().selectedProcessID(), "100-3000");
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && tray.panel().isAncestorOf(focus));
+    EventCounter reached(*focus, QEvent::KeyPress);
+    QWindow* window = tray.panel().windowHandle();
+
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(tray.model().selectedProcessID(), "101-3001");
+    EXPECT_EQ(reached.count, 0);
+    QTest::keyClick(window, Qt::Key_X);
+    EXPECT_EQ(reached.count, 1) << "a key navigation does not use goes on to the controls";
+    QTest::keyClick(window, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(reached.count, 3) << "the Control key and Ctrl+Down";
+    EXPECT_EQ(tray.model().selectedProcessID(), "101-3001");
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(reached.count, 3);
+    QTRY_VERIFY(!tray.panel().isVisible());
+    EXPECT_FALSE(tray.model().keyboardNavigationActive());
+
+    // Opened by the icon, navigation is off and every key reaches the controls.
+    trigger(tray);
+    // The offscreen platform still counts the hidden panel as its focus window, so it never
+    // activates it again by itself.
+    QApplication::setActiveWindow(&tray.panel());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tray.panel()));
+    QWidget* second = QApplication::focusWidget();
+    ASSERT_TRUE(second);
+    EventCounter passed(*second, QEvent::KeyPress);
+    QTest::keyClick(tray.panel().windowHandle(), Qt::Key_Down);
+    EXPECT_EQ(passed.count, 1);
+    EXPECT_TRUE(tray.panel().isVisible());
+}
+
+TEST(AppDelegate, WithoutATrayHostThePanelStandsAsAWindowUntilOneComes) {
+    TrayHarness tray(false, {.trayWaitMs = 0, .trayPollMs = 10});
+    ASSERT_TRUE(tray.launch());
+    QTRY_VERIFY(tray.panel().isVisible());
+    EXPECT_FALSE(tray.delegate->isInTray());
+    EXPECT_FALSE(tray.desktop.item->visible);
+    EXPECT_EQ(tray.panel().presentation(), MenuPanel::Presentation::window);
+    EXPECT_FALSE(tray.panel().windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(tray.panel().windowTitle(), "Tarnwick");
+    EXPECT_EQ(tray.panel().width(), 470);
+    EXPECT_TRUE(tray.model().isMenuOpen());
+    EXPECT_EQ(tray.desktop.keptOutOfTaskbar, 0) << "an ordinary window stays in the taskbar";
+
+    // Closing hides it; a second start brings it back; losing activation leaves it alone.
+    tray.panel().close();
+    EXPECT_FALSE(tray.panel().isVisible());
+    EXPECT_FALSE(tray.model().isMenuOpen());
+    tray.delegate->showPanel();
+    EXPECT_TRUE(tray.panel().isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tray.panel()));
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    settle();
+    EXPECT_TRUE(tray.panel().isVisible());
+
+    // A tray host appears: the icon shows and the panel becomes the tray's again.
+    tray.desktop.trayAvailable = true;
+    QTRY_VERIFY(tray.delegate->isInTray());
+    EXPECT_TRUE(tray.desktop.item->visible);
+    EXPECT_FALSE(tray.panel().isVisible());
+    EXPECT_EQ(tray.panel().presentation(), MenuPanel::Presentation::popup);
+    tray.desktop.item->rect = QRect(950, 4, 22, 22);
+    trigger(tray);
+    QTRY_COMPARE(tray.panel().geometry(), QRect(726, 28, 470, naturalHeight(tray)));
+}
+
+TEST(AppDelegate, QuitComesFromThePanelAndFromTheIconsMenu) {
+    TrayHarness tray;
+    ASSERT_TRUE(tray.launch());
+    QSignalSpy quit(tray.delegate.get(), &tray::AppDelegate::quitRequested);
+    emit tray.desktop.item->quitRequested();
+    EXPECT_EQ(quit.size(), 1);
+    emit tray.panel().chrome().quitRequested();
+    EXPECT_EQ(quit.size(), 2);
+}
+
+} // namespace
+} // namespace tarnwick::testing
