@@ -74,6 +74,24 @@ TEST(MenuWindowChrome, ReportsEachNewNaturalSize) {
     EXPECT_TRUE(noRepeats(menu.sizes));
 }
 
+// With the real rows: opening a row's details makes the panel taller by what they need.
+TEST(MenuWindowChrome, GrowsWithARealRowsDetails) {
+    MenuFixture menu;
+    menu.model().setProcesses(rows(3));
+    RowStack& stack = menu.content().list().rows();
+    QTRY_COMPARE(stack.height(), 3 * 52);
+    const int collapsed = menu.reportedHeight();
+    PortRowView* view = stack.rowView(rows(3)[1].id());
+    view->setExpanded(true);
+    QTRY_VERIFY(menu.reportedHeight() > collapsed);
+    QTRY_COMPARE(stack.rowView(rows(3)[2].id())->geometry().top(), view->geometry().bottom() + 1);
+    EXPECT_EQ(view->height(), view->sizeHint().height());
+    EXPECT_EQ(menu.reportedHeight(), collapsed + view->height() - 52);
+
+    view->setExpanded(false);
+    QTRY_COMPARE(menu.reportedHeight(), collapsed);
+}
+
 TEST(MenuWindowChrome, FollowsANewWidth) {
     MenuFixture menu;
     menu.chrome.setMenuWidth(420);

@@ -43,8 +43,6 @@ MenuContentView::MenuContentView(TarnwickViewModel& viewModel, double width, Row
     layout->addWidget(footer_);
     layout->addWidget(keyHintsTop_);
     layout->addWidget(keyHintsReveal_);
-    // The header's hints hang over the search bar and the list.
-    header_->raise();
     list_->installEventFilter(this);
 
     connect(header_, &HeaderBar::searchButtonClicked, this, &MenuContentView::toggleSearch);
@@ -122,13 +120,9 @@ void MenuContentView::keyboardNavigationChanged(bool animated) {
 }
 
 void MenuContentView::setContentHovered(bool hovered) {
+    // Hints are windows of their own, so the flag orders no drawing; it only follows the
+    // pointer.
     isContentHovered_ = hovered;
-    // A hovered list draws its rows' hints over the footer; otherwise later parts draw above it.
-    if (hovered)
-        list_->raise();
-    else
-        list_->stackUnder(listEnd_);
-    header_->raise();
 }
 
 } // namespace tarnwick::ui

@@ -91,8 +91,8 @@ void MenuWindowChrome::measure() {
     // Whatever height the panel offers, the content keeps its natural one.
     content_->setGeometry(0, 0, int(width_), int(size.height()));
     update();
-    // An empty measurement says nothing new; it never replaces a real one.
-    if (size.isEmpty() && !reported_.isEmpty()) return;
+    // A measurement of nothing at all says nothing new; it never replaces a real one.
+    if (size.isNull() && !reported_.isNull()) return;
     if (size == reported_) return;
     reported_ = size;
     updateGeometry();
