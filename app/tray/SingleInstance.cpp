@@ -49,8 +49,8 @@ SingleInstance::SingleInstance(QString name, QObject* parent)
 }
 
 bool SingleInstance::listen() {
-    if (server_.listen(name_)) return true;
-    if (server_.serverError() != QAbstractSocket::AddressInUseError) return false;
+    // With access options Qt makes the socket aside and renames it into place, which would
+    // silently replace a live instance's socket: ask first.
     QLocalSocket probe;
     probe.connectToServer(name_);
     if (probe.waitForConnected(1000)) return false;

@@ -23,8 +23,8 @@ public:
 
     explicit SingleInstance(QString name, QObject* parent = nullptr);
 
-    // Listens on the name. A socket left by an instance that died (nobody answers on it) is
-    // removed first; false when a live instance holds the name or the socket cannot be made.
+    // Listens on the name, taking over a socket left by an instance that died (nobody
+    // answers on it); false when a live instance holds the name or no socket can be made.
     bool listen();
 
 signals:

@@ -1,0 +1,103 @@
+#include "app/tray/SingleInstance.hpp"
+#include "tests/support/TempDir.hpp"
+#include "tests/support/TestProcess.hpp"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace tarnwick::testing {
+namespace {
+
+using tray::SingleInstance;
+
+const std::string kTarnwick = TARNWICK_BINARY_DIR "/app/tarnwick";
+
+TEST(SingleInstance, TheNameHoldsTheUserAndTheDisplay) {
+    EXPECT_EQ(SingleInstance::serverName(1000, ":0", "/run/user/1000"),
+              "/run/user/1000/tarnwick-1000-:0");
+    EXPECT_EQ(SingleInstance::serverName(1000, "wayland-0", ""), "tarnwick-1000-wayland-0");
+    EXPECT_EQ(SingleInstance::serverName(7, "/tmp/wl/socket", "/run"),
+              "/run/tarnwick-7-_tmp_wl_socket");
+}
+
+TEST(SingleInstance, ALaterStartHandsItsRequestToTheFirst) {
+    TempDir folder;
+    const QString name = QString::fromStdString(folder.str() + "/instance");
+    EXPECT_FALSE(SingleInstance::handOver(name, 500)) << "nobody listens yet";
+
+    SingleInstance first(name);
+    ASSERT_TRUE(first.listen());
+    QSignalSpy opened(&first, &SingleInstance::openRequested);
+    EXPECT_TRUE(SingleInstance::handOver(name));
+    EXPECT_TRUE(SingleInstance::handOver(name));
+    QTRY_COMPARE(opened.size(), 2);
+
+    SingleInstance second(name);
+    EXPECT_FALSE(second.listen()) << "a live instance keeps its name";
+    EXPECT_TRUE(SingleInstance::handOver(name));
+    QTRY_COMPARE(opened.size(), 3);
+}
+
+TEST(SingleInstance, ASocketLeftByACrashIsTakenOver) {
+    TempDir folder;
+    const std::string path = folder.str() + "/instance";
+    // What a killed instance leaves behind: the socket file, with nobody listening on it.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(std::filesystem::is_socket(path));
+
+    SingleInstance instance(QString::fromStdString(path));
+    ASSERT_TRUE(instance.listen());
+    QSignalSpy opened(&instance, &SingleInstance::openRequested);
+    EXPECT_TRUE(SingleInstance::handOver(QString::fromStdString(path)));
+    QTRY_COMPARE(opened.size(), 1);
+}
+
+// The program itself: checks that need no display of its own come before Qt starts.
+TEST(SingleInstance, TheProgramHandsOverOrSaysWhyItCannotStart) {
+    TempDir runtime;
+    const std::string display = ":tarnwick-test-" + std::to_string(::getpid());
+    const auto environment = [&](const std::string& displayValue) {
+        return std::vector<std::string>{"DISPLAY=" + displayValue, "WAYLAND_DISPLAY=",
+                                        "QT_QPA_PLATFORM=", "XDG_RUNTIME_DIR=" + runtime.str(),
+                                        "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+    };
+
+    SingleInstance first(SingleInstance::serverName(::getuid(), QString::fromStdString(display),
+                                                    QString::fromStdString(runtime.str())));
+    ASSERT_TRUE(first.listen());
+    QSignalSpy opened(&first, &SingleInstance::openRequested);
+    const auto second = runToEnd({kTarnwick}, {.environment = environment(display)});
+    EXPECT_EQ(second.exitCode(), 0) << second.err;
+    QTRY_COMPARE(opened.size(), 1);
+
+    struct Case {
+        std::string display;
+        std::string says;
+    };
+    for (const auto& c : {Case{"", "no graphical display"},
+                          Case{":59999", "cannot connect to the display :59999"}}) {
+        const auto run = runToEnd({kTarnwick}, {.environment = environment(c.display)});
+        EXPECT_EQ(run.exitCode(), 1) << c.display;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("`tarnwick list`"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(opened.size(), 1);
+}
+
+} // namespace
+} // namespace tarnwick::testing
