@@ -31,7 +31,10 @@ ProcessListView::ProcessListView(TarnwickViewModel& viewModel, int rowHeight, in
 
     connect(&viewModel_, &TarnwickViewModel::processesChanged, this, &ProcessListView::update);
     connect(&viewModel_, &TarnwickViewModel::searchTextChanged, this, &ProcessListView::update);
-    connect(&viewModel_, &TarnwickViewModel::showAllChanged, this, &ProcessListView::update);
+    // The switch changes only which message an empty list shows; its scan brings the rows.
+    connect(&viewModel_, &TarnwickViewModel::showAllChanged, this, [this] {
+        if (variant_ == Variant::nothingListening) update();
+    });
     connect(&viewModel_, &TarnwickViewModel::selectedProcessIDChanged, this,
             &ProcessListView::selectionChanged);
     selectedID_ = viewModel_.selectedProcessID();

@@ -68,8 +68,8 @@ void RowStack::setRows(std::vector<PortProcess> rows, int viewportHeight) {
             gone.push_back(id);
             continue;
         }
-        const PortProcess& process = rows_[found->second];
-        if (!(view->process() == process)) view->setProcess(process);
+        // Also when equal: the uptime the row shows moves on with the clock.
+        view->setProcess(rows_[found->second]);
     }
     for (const auto& id : gone)
         retire(id);
