@@ -2,14 +2,13 @@
 // own that records where it was started.
 
 #include "base/ProgramRunner.hpp"
+#include "tests/support/Eventually.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestProcess.hpp"
 #include "tests/support/TestServers.hpp"
 
-#include <chrono>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <thread>
 
 namespace tarnwick {
 namespace {
@@ -60,10 +59,9 @@ TEST(FocusCommand, AServerWithoutTerminalOpensANewTerminalInItsDirectory) {
     EXPECT_NE(run.out.find("in Unknown; showing a new terminal window in its directory"),
               std::string::npos)
         << run.out;
-    // The terminal starts detached: wait for its record.
+    // The terminal starts detached: wait for its record, which appears whole.
     std::optional<std::string> recorded;
-    for (int i = 0; i < 500 && !(recorded = readFile(record)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    eventually([&] { return (recorded = readFile(record)).has_value(); });
     ASSERT_TRUE(recorded.has_value());
     EXPECT_EQ(*recorded, project + "\n0\n") << "exactly that directory, and no command passed";
 }

@@ -1,10 +1,10 @@
+#include "tests/support/Eventually.hpp"
 #include "tests/support/TestServers.hpp"
 
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
-#include <thread>
 
 namespace tarnwick {
 namespace {
@@ -63,9 +63,7 @@ TEST(KillCommand, APortHeldByTwoProcessesSignalsEachOfThem) {
         std::string pid;
         return static_cast<bool>(in >> pid);
     };
-    for (int i = 0; i < 500 && !forked(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(forked());
+    ASSERT_TRUE(eventually(forked));
 
     const auto result = tarnwick({"kill", port});
     EXPECT_EQ(WEXITSTATUS(result.status), 0) << result.out;

@@ -285,6 +285,11 @@ struct Deliveries {
         std::unique_lock guard(lock);
         return changed.wait_for(guard, limit, [this] { return !answers.empty(); });
     }
+    // Waits all of `limit` unless a second answer comes sooner.
+    void waitForASecond(std::chrono::duration<double> limit) {
+        std::unique_lock guard(lock);
+        changed.wait_for(guard, limit, [this] { return answers.size() > 1; });
+    }
     std::vector<std::string> snapshot() {
         std::lock_guard guard(lock);
         return answers;
@@ -313,7 +318,7 @@ TEST(LocalServerProbeTest, StartProbeDeliversExactlyOnce) {
                           [deliveries](std::string answer) { deliveries->add(std::move(answer)); });
         ASSERT_TRUE(deliveries->waitForFirst(std::chrono::seconds(10)));
         // Past the deadline: the time-out and the cancelled connections must add nothing.
-        std::this_thread::sleep_for(std::chrono::duration<double>(timeout + 0.5));
+        deliveries->waitForASecond(std::chrono::duration<double>(timeout + 0.5));
         EXPECT_EQ(deliveries->snapshot(), std::vector<std::string>{c.expected});
     }
 }

@@ -172,7 +172,7 @@ TEST(ProcessActions, OpenInBrowserProbesTheSchemeAndClosesWhenAsked) {
         EXPECT_TRUE(machine.opener->urls.empty()) << "the probe runs off the caller's thread";
         ASSERT_TRUE(QTest::qWaitFor([&] { return !machine.opener->urls.empty(); }, kWaitMs));
         EXPECT_EQ(machine.opener->urls, std::vector<std::string>{c.url});
-        QTest::qWait(50);
+        // The reply that opened the address has also asked to close, or never will.
         EXPECT_EQ(closeRequests.count(), c.closeAfterAction ? 1 : 0);
     }
 
@@ -189,20 +189,27 @@ TEST(ProcessActions, QuittingDoesNotWaitForAProbeAndDropsItsAnswer) {
     // A probe that answers only when the test lets it, long after the model is gone.
     auto release = std::make_shared<std::promise<void>>();
     auto answered = std::make_shared<std::atomic<bool>>(false);
+    // Once the model has gone, the probe's copy in the queued work is the only holder of
+    // `inFlight`: when it expires, the work has ended and any reply it made is posted.
+    auto inFlight = std::make_shared<int>(0);
+    const std::weak_ptr<int> work = inFlight;
     FakeMachine machine;
     auto d = machine.dependencies();
-    d.schemeProbe = [released = release->get_future().share(), answered](int64_t, double) {
+    d.schemeProbe = [released = release->get_future().share(), answered,
+                     inFlight = std::move(inFlight)](int64_t, double) {
         released.wait_for(std::chrono::seconds(30));
         *answered = true;
         return std::string("https");
     };
     auto model = std::make_unique<TarnwickViewModel>(d);
+    d.schemeProbe = nullptr;
     model->openInBrowser(3000);
     model.reset();
     EXPECT_FALSE(*answered) << "the destructor waited for the probe";
     release->set_value();
     ASSERT_TRUE(QTest::qWaitFor([&] { return answered->load(); }, kWaitMs));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return work.expired(); }, kWaitMs));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(machine.opener->urls.empty());
 }
 

@@ -114,8 +114,11 @@ TEST_F(ScanCycleTest, TimerTicksDuringAScanAreDroppedButRescansRunAtOnce) {
     QSignalSpy scanningChanges(&model, &TarnwickViewModel::isScanningChanged);
     model.setIsMenuOpen(true);
     model.startFastTimer();
+    ASSERT_NE(model.fastTimer(), nullptr);
+    QSignalSpy ticks(model.fastTimer(), &QTimer::timeout);
     model.periodicRefresh();
-    QTest::qWait(200);
+    // However loaded the machine, several ticks have come and gone.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 5; }, kWaitMs));
     EXPECT_EQ(scanningChanges.count(), 0) << "no tick started a scan";
     EXPECT_FALSE(model.isPeriodicScanRunning());
 
