@@ -16,8 +16,11 @@ namespace {
 
 using testing::hover;
 
+// Generous for a loaded machine; a wait that succeeds ends as soon as it does.
+constexpr int kWaitMs = 10'000;
+
 bool settlesAt(const HoverButton& button, double opacity) {
-    return QTest::qWaitFor([&] { return button.labelOpacity() == opacity; }, 2000);
+    return QTest::qWaitFor([&] { return button.labelOpacity() == opacity; }, kWaitMs);
 }
 
 TEST(HoverButton, OpacityTable) {

@@ -19,6 +19,9 @@ namespace {
 
 using testing::hover;
 
+// Generous for a loaded machine; a wait that succeeds ends as soon as it does.
+constexpr int kWaitMs = 10'000;
+
 // A small window with a narrow control and a neighbour beside it.
 struct Window {
     Window() {
@@ -76,7 +79,7 @@ TEST(InstantTooltip, ShowsAfterTheDelayAndHidesAtOnce) {
     clock.start();
     hover(*window.control, true);
     EXPECT_FALSE(tip->isShowing());
-    ASSERT_TRUE(showsWithin(*tip, 2000));
+    ASSERT_TRUE(showsWithin(*tip, kWaitMs));
     EXPECT_GE(clock.elapsed(), InstantTooltip::delayMs);
     ASSERT_NE(tip->hint(), nullptr);
     EXPECT_TRUE(tip->hint()->isVisible());
@@ -93,7 +96,7 @@ TEST(InstantTooltip, ReEnteringRestartsTheWait) {
         QElapsedTimer sinceReEntry;
         sinceReEntry.start();
         hover(*window.control, true);
-        ASSERT_TRUE(showsWithin(*tip, 2000));
+        ASSERT_TRUE(showsWithin(*tip, kWaitMs));
         EXPECT_GE(sinceReEntry.elapsed(), InstantTooltip::delayMs);
         return;
     }
@@ -106,7 +109,7 @@ TEST(InstantTooltip, HintIsTransparentToInputAndTakesNoRoom) {
                                        Qt::AlignBottom | Qt::AlignLeading, 24);
     const QRect neighbourBefore = window.neighbour->geometry();
     hover(*window.control, true);
-    ASSERT_TRUE(showsWithin(*tip, 2000));
+    ASSERT_TRUE(showsWithin(*tip, kWaitMs));
     QWidget* hint = tip->hint();
 
     EXPECT_TRUE(hint->isWindow());
@@ -120,6 +123,23 @@ TEST(InstantTooltip, HintIsTransparentToInputAndTakesNoRoom) {
     EXPECT_EQ(window.neighbour->geometry(), neighbourBefore);
     EXPECT_EQ(window.control->accessibleDescription(), "Open the iTerm2 tab running this app");
     hover(*window.control, false);
+}
+
+TEST(InstantTooltip, BlendsOnlyWhereACompositorRuns) {
+    for (const bool compositing : {true, false}) {
+        InstantTooltip::setDesktopCompositing(compositing);
+        Window window;
+        auto* tip = InstantTooltip::attach(window.control, "Uptime", Qt::AlignBottom, 24);
+        hover(*window.control, true);
+        ASSERT_TRUE(showsWithin(*tip, kWaitMs));
+        const auto* hint = static_cast<HintBubble*>(tip->hint());
+        EXPECT_EQ(hint->testAttribute(Qt::WA_TranslucentBackground), compositing);
+        // Unblended, the window is cut to the rounded bubble: no black corners, no shadow.
+        EXPECT_EQ(hint->mask().isEmpty(), compositing);
+        EXPECT_EQ(hint->bubbleRect() == hint->rect(), !compositing);
+        hover(*window.control, false);
+    }
+    InstantTooltip::setDesktopCompositing(false);
 }
 
 TEST(InstantTooltip, PlacedByAlignmentAndOffset) {
@@ -139,7 +159,7 @@ TEST(InstantTooltip, PlacedByAlignmentAndOffset) {
         auto* tip = InstantTooltip::attach(window.control, "Kill visible dev ports only",
                                            c.alignment, c.offset);
         hover(*window.control, true);
-        ASSERT_TRUE(showsWithin(*tip, 2000));
+        ASSERT_TRUE(showsWithin(*tip, kWaitMs));
         const QRect control(window.control->mapToGlobal(QPoint(0, 0)), window.control->size());
         // The bubble without its shadow's room.
         const auto* hint = static_cast<HintBubble*>(tip->hint());
@@ -172,13 +192,13 @@ TEST(InstantTooltip, FollowsItsTarget) {
     EXPECT_EQ(tip->text(), "Memory (RSS)");
 
     hover(*window.control, true);
-    ASSERT_TRUE(showsWithin(*tip, 2000));
+    ASSERT_TRUE(showsWithin(*tip, kWaitMs));
     window.control->hide(); // a hidden control leaves no hint behind
     EXPECT_FALSE(tip->isShowing());
 
     window.control->show();
     hover(*window.control, true);
-    ASSERT_TRUE(showsWithin(*tip, 2000));
+    ASSERT_TRUE(showsWithin(*tip, kWaitMs));
     QPointer<QWidget> hint = tip->hint();
     delete window.control; // takes its hint along
     window.control = nullptr;

@@ -27,6 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::hover;
+using testing::kWaitMs;
 
 // The view model over fakes: nothing leaves the test.
 struct Machine {
@@ -271,7 +272,7 @@ TEST(PortRowView, OpenAndTerminalReachTheViewModel) {
 
     QTest::mouseClick(panel.find<QWidget>("openButton"), Qt::LeftButton);
     EXPECT_TRUE(machine.opener->urls.empty()); // posted, not run inside the click
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !machine.opener->urls.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !machine.opener->urls.empty(); }, kWaitMs));
     EXPECT_EQ(machine.opener->urls, std::vector<std::string>{"http://localhost:3000"});
 
     QTest::mouseClick(panel.find<QWidget>("terminalButton"), Qt::LeftButton);
@@ -299,9 +300,9 @@ TEST(PortRowView, LeftPartAndChevronToggleTheDetails) {
     EXPECT_TRUE(panel.row->isExpanded());
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(chevron->accessibleName(), "Collapse process details");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chevron->iconRotation() == 90.0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chevron->iconRotation() == 90.0; }, kWaitMs));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return panel.row->height() > 2 * PortRowView::collapsedHeight; }, 2000));
+        [&] { return panel.row->height() > 2 * PortRowView::collapsedHeight; }, kWaitMs));
     EXPECT_TRUE(panel.shows("detailsView"));
     EXPECT_EQ(panel.row->accessibleName(), "Port 3000, my-app, expanded");
 
@@ -326,9 +327,10 @@ TEST(PortRowView, LeftPartAndChevronToggleTheDetails) {
     QTest::mouseClick(chevron, Qt::LeftButton);
     EXPECT_FALSE(panel.row->isExpanded());
     EXPECT_EQ(changes.count(), 2);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return panel.row->height() == PortRowView::collapsedHeight; }, 2000));
-    EXPECT_EQ(chevron->iconRotation(), 0.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chevron->iconRotation() == 0.0; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.row->height() == PortRowView::collapsedHeight; },
+                                kWaitMs));
+    EXPECT_FALSE(panel.shows("detailsView"));
 
     // A click on the actions' side is no tap on the left part.
     hover(*panel.row, true);

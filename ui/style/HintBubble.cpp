@@ -15,13 +15,18 @@ constexpr qreal kRadius = 6;
 constexpr int kFontPixels = 11;
 } // namespace
 
-HintBubble::HintBubble(const QString& text, const QWidget& styleSource)
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
-                           Qt::WindowDoesNotAcceptFocus) {
+HintBubble::HintBubble(const QString& text, const QWidget& styleSource, bool blended)
+    // Not Qt::ToolTip: on X11 a tool-tip window mapped under the pointer still sends the
+    // control beneath a Leave, and the hint would hide itself at once. An override-redirect
+    // tool window with an empty input shape leaves the pointer with the control.
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                           Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
+                           Qt::WindowDoesNotAcceptFocus),
+      blended_(blended) {
     setObjectName(QStringLiteral("instantTooltipHint"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground);
+    if (blended_) setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
     QFont hintFont = styleSource.font();
     hintFont.setPixelSize(kFontPixels);
@@ -36,8 +41,15 @@ void HintBubble::setText(const QString& text) {
     text_ = text;
     setAccessibleName(text);
     const QSize bubble = bubbleSize();
-    setFixedSize(bubble.width() + 2 * shadowMargin,
-                 bubble.height() + 2 * shadowMargin + shadowOffsetY);
+    if (blended_) {
+        setFixedSize(bubble.width() + 2 * shadowMargin,
+                     bubble.height() + 2 * shadowMargin + shadowOffsetY);
+    } else {
+        setFixedSize(bubble);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(bubble)), kRadius, kRadius);
+        setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
     update();
 }
 
@@ -47,7 +59,8 @@ QSize HintBubble::bubbleSize() const {
 }
 
 QRect HintBubble::bubbleRect() const {
-    return {QPoint(shadowMargin, shadowMargin), bubbleSize()};
+    const int margin = blended_ ? shadowMargin : 0;
+    return {QPoint(margin, margin), bubbleSize()};
 }
 
 void HintBubble::paintEvent(QPaintEvent*) {
@@ -57,7 +70,7 @@ void HintBubble::paintEvent(QPaintEvent*) {
 
     // A soft shadow, black at 25 % in all, spread over a few widening rings below the bubble.
     painter.setPen(Qt::NoPen);
-    constexpr int rings = 5;
+    const int rings = blended_ ? 5 : 0;
     for (int ring = rings; ring >= 1; --ring) {
         const qreal grow = ring * (shadowMargin - 1) / qreal(rings);
         painter.setBrush(QColor(0, 0, 0, 64 / (rings + 1)));

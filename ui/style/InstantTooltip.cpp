@@ -11,6 +11,10 @@
 
 namespace tarnwick::ui {
 
+namespace {
+bool desktopCompositing = false;
+} // namespace
+
 InstantTooltip::InstantTooltip(QWidget* target, const QString& text, Qt::Alignment alignment,
                                double verticalOffset)
     : QObject(target), target_(target), alignment_(alignment), verticalOffset_(verticalOffset) {
@@ -46,7 +50,7 @@ void InstantTooltip::setText(const QString& text) {
     target_->setAccessibleDescription(text);
     if (hint_) {
         hint_->setText(text);
-        hint_->move(bubbleOrigin(hint_->bubbleSize()));
+        place();
     }
 }
 
@@ -92,6 +96,14 @@ void InstantTooltip::startWait() {
     wait_->start(); // restarts a pending wait
 }
 
+void InstantTooltip::setDesktopCompositing(bool compositing) {
+    desktopCompositing = compositing;
+}
+
+void InstantTooltip::place() {
+    hint_->move(bubbleOrigin(hint_->bubbleSize()) - hint_->bubbleRect().topLeft());
+}
+
 QPoint InstantTooltip::bubbleOrigin(QSize bubble) const {
     const QRect area(target_->mapToGlobal(QPoint(0, 0)), target_->size());
     // visualAlignment() would make a missing horizontal alignment a leading one.
@@ -106,15 +118,15 @@ QPoint InstantTooltip::bubbleOrigin(QSize bubble) const {
     if (align & Qt::AlignTop) y = area.top();
     if (align & Qt::AlignBottom) y = area.top() + area.height() - bubble.height();
     y += static_cast<int>(std::lround(verticalOffset_));
-    return QPoint(x, y) - QPoint(HintBubble::shadowMargin, HintBubble::shadowMargin);
+    return {x, y};
 }
 
 void InstantTooltip::show() {
     if (!target_->isVisible()) return;
     // A window of its own, because the hint must reach past the control and past the panel's
     // edges, over neighbours, without taking room in any layout or pointer events from them.
-    if (!hint_) hint_ = new HintBubble(text_, *target_);
-    hint_->move(bubbleOrigin(hint_->bubbleSize()));
+    if (!hint_) hint_ = new HintBubble(text_, *target_, desktopCompositing);
+    place();
     hint_->show();
 }
 

@@ -23,6 +23,9 @@ public:
     static InstantTooltip* attach(QWidget* target, const QString& text, Qt::Alignment alignment,
                                   double verticalOffset);
     static InstantTooltip* of(const QWidget* target);
+    // Whether a compositor blends windows: then hints get soft corners and a shadow. Off
+    // until the shell says so, since unblended transparency shows black.
+    static void setDesktopCompositing(bool compositing);
 
     void setText(const QString& text);
     QString text() const;
@@ -40,6 +43,8 @@ private:
     void startWait();
     void show();
     void hide();
+    void place();
+    // Where the bubble's top left corner goes, on the screen.
     QPoint bubbleOrigin(QSize bubble) const;
 
     QWidget* target_;
