@@ -3,12 +3,13 @@
 // A $BROWSER of the tests' own that records every address it is given, one per line. With no
 // desktop detected, xdg-open hands addresses to $BROWSER, so the real opener can be tested.
 // The environment is put back when it goes.
+#include "tests/support/Eventually.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TempDir.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
-#include <thread>
 
 namespace tarnwick::testing {
 
@@ -30,15 +31,14 @@ public:
 
     // What was opened once `lines` addresses have arrived, or within `seconds`.
     std::string waitFor(size_t lines, double seconds = 5) const {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        for (;;) {
-            std::string text = opened();
-            size_t count = 0;
-            for (char c : text)
-                count += c == '\n';
-            if (count >= lines || std::chrono::steady_clock::now() > end) return text;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        std::string text;
+        eventually(
+            [&] {
+                text = opened();
+                return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= lines;
+            },
+            std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000)));
+        return text;
     }
 
 private:
