@@ -1,6 +1,7 @@
 #include "discovery/linux/LinuxProcessInfo.hpp"
 
 #include "base/ProgramRunner.hpp"
+#include "tests/support/Eventually.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestProcess.hpp"
 
@@ -94,10 +95,7 @@ TEST(LinuxProcessInfo, StartTimesFollowABootTimeThatMoves) {
     ASSERT_EQ(info.counters(100).startSeconds, started);
 
     root.write("stat", "cpu  1 2 3 4\nbtime 1700003600\nprocesses 9\n"); // an hour ahead
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (info.bsdInfo(100)->startSeconds == started &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    tarnwick::testing::eventually([&] { return info.bsdInfo(100)->startSeconds != started; });
     EXPECT_EQ(info.bsdInfo(100)->startSeconds, started + 3600);
     EXPECT_EQ(info.counters(100).startSeconds, started + 3600);
     EXPECT_EQ(info.bsdInfo(100)->startTicks, 12345u) << "the ticks since boot stay as they are";

@@ -4,6 +4,7 @@
 #include "discovery/linux/ProcNetTcp.hpp"
 #include "discovery/linux/SockDiag.hpp"
 #include "tests/discovery/MachineWideComparison.hpp"
+#include "tests/support/Eventually.hpp"
 #include "tests/support/TestListener.hpp"
 
 #include <gtest/gtest.h>
@@ -329,8 +330,7 @@ TEST(NativeSocketSource, KeepsListenersFilesOpenOnlyWhileTheyListen) {
 
     listener.process->stop();
     // The worker dies with its parent, a moment later; a zombie holds no descriptors.
-    for (int i = 0; i < 500 && !exitedOrZombie(listener.pids[1]); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testing::eventually([&] { return exitedOrZombie(listener.pids[1]); });
     source.scan();
     held = procFoldersHeld();
     for (int32_t pid : listener.pids)
