@@ -399,6 +399,22 @@ QPalette darkPalette() {
     return dark;
 }
 
+TEST(PortRowView, FollowsAPaletteChange) {
+    Machine machine;
+    Panel panel(*machine.model, makeProcess());
+    hover(*panel.row, true);
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(darkPalette());
+    Panel::settle();
+    const Palette colours = Palette::of(*panel.row);
+    ASSERT_TRUE(colours.isDark);
+    EXPECT_EQ(panel.find<ElidedLabel>("portLabel")->color(), colours.accent);
+    EXPECT_EQ(panel.find<ElidedLabel>("nameLabel")->color(), colours.primary);
+    EXPECT_EQ(panel.find<FigureItem>("energyFigure")->color(), colours.red);
+    EXPECT_EQ(panel.find<HoverButton>("openButton")->tint(), colours.primary);
+    QApplication::setPalette(light);
+}
+
 // Pictures of a row in each state, light and dark, for a person to look at; each keeps the
 // row's natural height.
 TEST(PortRowView, PicturesOfItsStates) {

@@ -17,6 +17,7 @@ public:
     // The text as drawn now, shortened to the width.
     QString shownText() const;
     void setColor(QColor color);
+    QColor color() const { return color_; }
     // The narrowest the layout may make it.
     void setMinimumTextWidth(int width);
 

@@ -92,8 +92,7 @@ PortRowView::PortRowView(TarnwickViewModel& viewModel, const PortProcess& proces
     column->setSpacing(0);
     buildMainLine();
     column->addWidget(mainLine_);
-    showFigures();
-    applyColours();
+    applyColours(); // shows the figures in their colours
     refreshAccessibleName();
 
     connect(&viewModel_, &TarnwickViewModel::selectedProcessIDChanged, this,

@@ -19,7 +19,6 @@ HoverButton::HoverButton(const QString& objectName, const QString& accessibleNam
     setAccessibleName(accessibleName);
     // A click must not take the focus from the search field; Tab still reaches the button.
     setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::ArrowCursor);
     connect(this, &QAbstractButton::pressed, this, &HoverButton::fadeToTarget);
     connect(this, &QAbstractButton::released, this, &HoverButton::fadeToTarget);
 }
