@@ -1,5 +1,6 @@
 #include "base/AtomicFile.hpp"
 
+#include "base/FileReader.hpp"
 #include "base/UniqueFd.hpp"
 
 #include <cerrno>
@@ -20,23 +21,8 @@ std::string parentOf(const std::string& path) {
 } // namespace
 
 std::optional<std::string> read(const std::string& path, int& error) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) {
-        error = errno;
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n == 0) return text;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return std::nullopt;
-        }
-        text.append(buffer, static_cast<size_t>(n));
-    }
+    // Preferences and autostart entries are a few hundred bytes; a megabyte is no such file.
+    return readFile(path, 1 << 20, &error);
 }
 
 int makeDirectories(const std::string& directory, unsigned mode) {

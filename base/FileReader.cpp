@@ -45,27 +45,32 @@ std::optional<std::string_view> readInto(int fd, std::span<char> buffer, bool* c
 
 } // namespace
 
-std::optional<std::string> readFileAt(int directoryFd, const char* name, size_t maxBytes) {
-    const UniqueFd fd = openForReading(directoryFd, name);
-    if (!fd) return std::nullopt;
-    struct stat info {};
-    if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<uint64_t>(info.st_size) > maxBytes)
+std::optional<std::string> readFileAt(int directoryFd, const char* name, size_t maxBytes,
+                                      int* error) {
+    auto fail = [error](int code) -> std::optional<std::string> {
+        if (error) *error = code;
         return std::nullopt;
+    };
+    const UniqueFd fd = openForReading(directoryFd, name);
+    if (!fd) return fail(errno);
+    struct stat info {};
+    if (fstat(fd.get(), &info) != 0) return fail(errno);
+    if (!S_ISREG(info.st_mode)) return fail(EINVAL);
+    if (static_cast<uint64_t>(info.st_size) > maxBytes) return fail(EFBIG);
     std::string content;
     content.reserve(static_cast<size_t>(info.st_size));
     std::array<char, 16384> chunk;
     for (;;) {
         const ssize_t got = readSome(fd.get(), chunk.data(), chunk.size(), -1);
-        if (got < 0) return std::nullopt;
+        if (got < 0) return fail(errno);
         if (got == 0) return content;
-        if (static_cast<size_t>(got) > maxBytes - content.size()) return std::nullopt;
+        if (static_cast<size_t>(got) > maxBytes - content.size()) return fail(EFBIG);
         content.append(chunk.data(), static_cast<size_t>(got));
     }
 }
 
-std::optional<std::string> readFile(const std::string& path, size_t maxBytes) {
-    return readFileAt(AT_FDCWD, path.c_str(), maxBytes);
+std::optional<std::string> readFile(const std::string& path, size_t maxBytes, int* error) {
+    return readFileAt(AT_FDCWD, path.c_str(), maxBytes, error);
 }
 
 std::optional<std::string_view> readFileAt(int directoryFd, const char* name,

@@ -14,8 +14,11 @@ namespace tarnwick {
 // The whole of the regular file `name` below the folder `directoryFd` (AT_FDCWD for a path
 // relative to the working folder, or an absolute one). Nothing for anything but a regular
 // file, and nothing when it holds more than `maxBytes`, even when it grows while being read.
-std::optional<std::string> readFileAt(int directoryFd, const char* name, size_t maxBytes);
-std::optional<std::string> readFile(const std::string& path, size_t maxBytes);
+// `error`, when given, receives the errno of a failure (EFBIG past the cap, EINVAL for what
+// is not a regular file).
+std::optional<std::string> readFileAt(int directoryFd, const char* name, size_t maxBytes,
+                                      int* error = nullptr);
+std::optional<std::string> readFile(const std::string& path, size_t maxBytes, int* error = nullptr);
 
 // Up to `buffer.size()` bytes of `name` below `directoryFd`, into the caller's buffer, so
 // that repeated reads of small files (stat, comm) allocate nothing. `complete`, when given,
