@@ -5,8 +5,8 @@
 #include "ui/row/ElidedLabel.hpp"
 #include "ui/row/FigureItem.hpp"
 #include "ui/row/FiguresLine.hpp"
+#include "ui/row/RowActionArea.hpp"
 #include "ui/row/RowDetailsView.hpp"
-#include "ui/style/CompactButton.hpp"
 #include "ui/style/HoverButton.hpp"
 #include "ui/style/InstantTooltip.hpp"
 #include "ui/style/Palette.hpp"
@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kSidePadding = 12;
 constexpr int kTooltipOffset = 24;
-constexpr int kActionIconSize = 16;
 
 QString text(std::string_view value) {
     return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
@@ -50,12 +49,6 @@ QString terminalSymbol(TerminalKind kind) {
     return QStringLiteral("questionmark.square.dashed");
 }
 
-QString terminalButtonHint(TerminalKind kind) {
-    const QString host = text(rawValue(kind));
-    return supportsTabFocus(kind) ? QStringLiteral("Open the %1 tab running this app").arg(host)
-                                  : QStringLiteral("Activate %1").arg(host);
-}
-
 QColor energyColour(EnergyColour colour, const Palette& colours) {
     switch (colour) {
     case EnergyColour::green:
@@ -71,14 +64,6 @@ QColor energyColour(EnergyColour colour, const Palette& colours) {
 QColor withAlpha(QColor colour, double alpha) {
     colour.setAlphaF(static_cast<float>(alpha));
     return colour;
-}
-
-HoverButton* actionButton(const QString& name, const QString& label, const QString& hint,
-                          QWidget* parent) {
-    auto* button = new HoverButton(name, label, parent);
-    button->setIconSize(kActionIconSize);
-    InstantTooltip::attach(button, hint, Qt::AlignBottom | Qt::AlignTrailing, kTooltipOffset);
-    return button;
 }
 
 } // namespace
@@ -195,11 +180,7 @@ void PortRowView::showFigures() {
     figures_[4]->setContent(QStringLiteral("bolt.fill"), text(energy.word),
                             energyColour(energy.colour, colours));
 
-    if (openButton_) {
-        InstantTooltip::of(openButton_)
-            ->setText(QStringLiteral("Open localhost:%1").arg(process_.port));
-        InstantTooltip::of(terminalButton_)->setText(terminalButtonHint(process_.terminal.kind));
-    }
+    if (actionArea_) actionArea_->setTarget(process_.port, process_.terminal.kind);
     if (details_) details_->setProcess(process_, now);
 }
 
@@ -209,15 +190,7 @@ void PortRowView::applyColours() {
     nameLabel_->setColor(colours.primary);
     chevronButton_->setSymbol(QStringLiteral("chevron.right"), colours.secondary);
     showFigures(); // the figures' colours come with their contents
-    if (openButton_) {
-        openButton_->setSymbol(QStringLiteral("arrow.up.forward.app"), colours.primary);
-        terminalButton_->setSymbol(QStringLiteral("terminal"), colours.primary);
-        killButton_->setSymbol(QStringLiteral("xmark.octagon"), colours.primary);
-    }
-    if (confirmation_) {
-        confirmKillButton_->setTint(colours.redFill);
-        cancelKillButton_->setSymbol(QStringLiteral("xmark"), colours.primary);
-    }
+    if (actionArea_) actionArea_->applyColours(colours);
     if (details_) details_->applyColours(colours);
     update();
 }
@@ -303,57 +276,6 @@ void PortRowView::ensureDetails() {
     details_->setProcess(process_, std::chrono::system_clock::now());
 }
 
-void PortRowView::ensureActions() {
-    if (actions_) return;
-    actions_ = new QWidget(mainLine_);
-    actions_->setObjectName(QStringLiteral("actionButtons"));
-    auto* row = new QHBoxLayout(actions_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    openButton_ = actionButton(QStringLiteral("openButton"), QStringLiteral("Open in browser"),
-                               QStringLiteral("Open localhost:%1").arg(process_.port), actions_);
-    terminalButton_ =
-        actionButton(QStringLiteral("terminalButton"), QStringLiteral("Show terminal"),
-                     terminalButtonHint(process_.terminal.kind), actions_);
-    killButton_ = actionButton(QStringLiteral("killButton"), QStringLiteral("Kill this process"),
-                               QStringLiteral("Kill this process"), actions_);
-    for (auto* button : {openButton_, terminalButton_, killButton_})
-        row->addWidget(button, 0, Qt::AlignVCenter);
-    connect(openButton_, &QAbstractButton::clicked, this, &PortRowView::open);
-    connect(terminalButton_, &QAbstractButton::clicked, this, &PortRowView::showTerminal);
-    connect(killButton_, &QAbstractButton::clicked, this, &PortRowView::askToKill);
-    actions_->hide();
-    mainLayout_->insertWidget(mainLayout_->indexOf(chevronButton_), actions_);
-    applyColours();
-}
-
-void PortRowView::ensureConfirmation() {
-    if (confirmation_) return;
-    confirmation_ = new QWidget(mainLine_);
-    confirmation_->setObjectName(QStringLiteral("killConfirmation"));
-    auto* row = new QHBoxLayout(confirmation_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    confirmKillButton_ =
-        new CompactButton(QStringLiteral("confirmKillButton"), QStringLiteral("Kill"),
-                          CompactButton::Look::filled, confirmation_);
-    forceKillButton_ = new CompactButton(QStringLiteral("forceKillButton"), QStringLiteral("Force"),
-                                         CompactButton::Look::bordered, confirmation_);
-    cancelKillButton_ = new HoverButton(QStringLiteral("cancelKillButton"),
-                                        QStringLiteral("Cancel kill"), confirmation_);
-    cancelKillButton_->setIconSize(12);
-    cancelKillButton_->setFixedSize(CompactButton::controlHeight, CompactButton::controlHeight);
-    row->addWidget(confirmKillButton_, 0, Qt::AlignVCenter);
-    row->addWidget(forceKillButton_, 0, Qt::AlignVCenter);
-    row->addWidget(cancelKillButton_, 0, Qt::AlignVCenter);
-    connect(confirmKillButton_, &QAbstractButton::clicked, this, [this] { confirmKill(false); });
-    connect(forceKillButton_, &QAbstractButton::clicked, this, [this] { confirmKill(true); });
-    connect(cancelKillButton_, &QAbstractButton::clicked, this, &PortRowView::cancelKill);
-    confirmation_->hide();
-    mainLayout_->insertWidget(mainLayout_->indexOf(chevronButton_), confirmation_);
-    applyColours();
-}
-
 bool PortRowView::isHovered() const {
     return isHovered_;
 }
@@ -371,12 +293,21 @@ bool PortRowView::showsKillConfirmation() const {
 }
 
 void PortRowView::refreshState() {
-    const bool confirming = showsKillConfirmation();
-    const bool actionsShown = !confirming && (isHovered_ || isSelected());
-    if (confirming) ensureConfirmation();
-    if (actionsShown) ensureActions();
-    if (confirmation_) confirmation_->setVisible(confirming);
-    if (actions_) actions_->setVisible(actionsShown);
+    using Mode = RowActionArea::Mode;
+    const Mode mode = showsKillConfirmation()        ? Mode::confirmation
+                      : (isHovered_ || isSelected()) ? Mode::actions
+                                                     : Mode::none;
+    if (mode != Mode::none && !actionArea_) {
+        actionArea_ = new RowActionArea(mainLine_);
+        actionArea_->setTarget(process_.port, process_.terminal.kind);
+        mainLayout_->insertWidget(mainLayout_->indexOf(chevronButton_), actionArea_);
+        connect(actionArea_, &RowActionArea::openRequested, this, &PortRowView::open);
+        connect(actionArea_, &RowActionArea::terminalRequested, this, &PortRowView::showTerminal);
+        connect(actionArea_, &RowActionArea::killRequested, this, &PortRowView::askToKill);
+        connect(actionArea_, &RowActionArea::killConfirmed, this, &PortRowView::confirmKill);
+        connect(actionArea_, &RowActionArea::killCancelled, this, &PortRowView::cancelKill);
+    }
+    if (actionArea_) actionArea_->setMode(mode);
     refreshAccessibleName();
     update();
 }

@@ -13,10 +13,10 @@ class TarnwickViewModel;
 
 namespace tarnwick::ui {
 
-class CompactButton;
 class ElidedLabel;
 class FigureItem;
 class HoverButton;
+class RowActionArea;
 class RowDetailsView;
 struct Palette;
 
@@ -63,8 +63,6 @@ private:
     void applyColours();
     void refreshState();
     void refreshAccessibleName();
-    void ensureActions();
-    void ensureConfirmation();
     void ensureDetails();
     void toggleExpanded();
     void setExpansionProgress(double progress);
@@ -89,14 +87,7 @@ private:
     ElidedLabel* portLabel_ = nullptr;
     ElidedLabel* nameLabel_ = nullptr;
     std::vector<FigureItem*> figures_;
-    QWidget* actions_ = nullptr;      // open, terminal, kill
-    QWidget* confirmation_ = nullptr; // Kill, Force, cancel
-    HoverButton* openButton_ = nullptr;
-    HoverButton* terminalButton_ = nullptr;
-    HoverButton* killButton_ = nullptr;
-    CompactButton* confirmKillButton_ = nullptr;
-    CompactButton* forceKillButton_ = nullptr;
-    HoverButton* cancelKillButton_ = nullptr;
+    RowActionArea* actionArea_ = nullptr; // made when first shown
     HoverButton* chevronButton_ = nullptr;
     RowDetailsView* details_ = nullptr;
     QVariantAnimation* expansion_ = nullptr;

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "discovery/TerminalKind.hpp"
+
+#include <QWidget>
+
+#include <cstdint>
+
+namespace tarnwick::ui {
+
+class CompactButton;
+class HoverButton;
+struct Palette;
+
+// The right-hand part of a row: nothing, the open, terminal and kill buttons, or the kill
+// confirmation. Each group is made the first time it shows.
+class RowActionArea : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Mode { none, actions, confirmation };
+
+    explicit RowActionArea(QWidget* parent = nullptr);
+
+    // None hides the area, so it takes no room.
+    void setMode(Mode mode);
+    Mode mode() const { return mode_; }
+    // What the buttons' hints name.
+    void setTarget(int64_t port, TerminalKind kind);
+    void applyColours(const Palette& colours);
+
+signals:
+    void openRequested();
+    void terminalRequested();
+    void killRequested();
+    void killConfirmed(bool force);
+    void killCancelled();
+
+private:
+    void ensureActions();
+    void ensureConfirmation();
+    void applyHints();
+
+    Mode mode_ = Mode::none;
+    int64_t port_ = 0;
+    TerminalKind kind_ = TerminalKind::unknown;
+    QWidget* actions_ = nullptr;      // open, terminal, kill
+    QWidget* confirmation_ = nullptr; // Kill, Force, cancel
+    HoverButton* openButton_ = nullptr;
+    HoverButton* terminalButton_ = nullptr;
+    HoverButton* killButton_ = nullptr;
+    CompactButton* confirmKillButton_ = nullptr;
+    HoverButton* cancelKillButton_ = nullptr;
+};
+
+} // namespace tarnwick::ui
