@@ -37,6 +37,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     menuPanel_->setGeometry(0, 0, int(maximumMenuWidth), 200);
     connect(menuPanel_.get(), &MenuPanel::resignedActive, this, &AppDelegate::closePanel);
     connect(menuPanel_.get(), &MenuPanel::closeRequested, this, &AppDelegate::closePanel);
+    connect(menuPanel_.get(), &MenuPanel::aboutToMap, this, [this] {
+        if (menuPanel_->presentation() == MenuPanel::Presentation::popup)
+            desktop_->keepOutOfTaskbar(*menuPanel_->windowHandle());
+    });
     connect(chrome_, &ui::MenuWindowChrome::quitRequested, this, &AppDelegate::quitRequested);
 
     if (desktop_->isTrayAvailable()) {
@@ -99,10 +103,6 @@ void AppDelegate::openPanel(bool keyboardNavigation) {
         latestContentSize_ = {};
         menuPanel_->setTranslucent(desktop_->isCompositing());
         positionPanel();
-        if (!menuPanel_->isVisible()) {
-            menuPanel_->winId(); // the native window, made now so it can be marked
-            desktop_->keepOutOfTaskbar(*menuPanel_->windowHandle());
-        }
     } else {
         const auto screens = desktop_->screens();
         updateMenuWidth(screens.empty() ? std::nullopt : std::optional(screens.front()));
@@ -110,6 +110,9 @@ void AppDelegate::openPanel(bool keyboardNavigation) {
         sizeWindow();
     }
     menuPanel_->present();
+    // Again once mapped: after a change of window type Qt maps a native window made anew,
+    // which the mark before mapping missed.
+    if (isInTray_) desktop_->keepOutOfTaskbar(*menuPanel_->windowHandle());
     viewModel_->setIsMenuOpen(true);
     viewModel_->refresh();
     viewModel_->startFastTimer();

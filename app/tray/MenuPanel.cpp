@@ -5,7 +5,9 @@
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlatformSurfaceEvent>
 #include <QRegion>
+#include <QWindow>
 
 namespace tarnwick::tray {
 
@@ -51,6 +53,12 @@ bool MenuPanel::event(QEvent* event) {
         isVisible())
         emit resignedActive();
     return QWidget::event(event);
+}
+
+void MenuPanel::showEvent(QShowEvent* event) {
+    // Sent before the window is mapped; a window manager may have dropped the states it had.
+    if (windowHandle() && windowHandle()->handle()) emit aboutToMap();
+    QWidget::showEvent(event);
 }
 
 void MenuPanel::closeEvent(QCloseEvent* event) {

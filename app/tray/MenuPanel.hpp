@@ -35,12 +35,16 @@ signals:
     void resignedActive();
     // The window's close button.
     void closeRequested();
+    // The native window is about to be mapped: the moment to set what the window manager
+    // reads when it maps the window.
+    void aboutToMap();
 
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void applyShape();

@@ -61,8 +61,9 @@ int runTray(int argc, char** argv) {
         return 1;
     }
 
+    // The window class and the desktop entry's name; no display name, which Qt would append
+    // to every window title.
     QApplication::setApplicationName("tarnwick");
-    QApplication::setApplicationDisplayName("Tarnwick");
     QApplication::setDesktopFileName("tarnwick");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);

@@ -58,7 +58,7 @@ TEST(AppDelegate, TheIconTogglesThePanelPlacedUnderIt) {
     QTRY_COMPARE(tray.panel().geometry(), QRect(1438, 28, 470, naturalHeight(tray)));
     EXPECT_EQ(tray.delegate->panelAnchorTopY(), (tray::PanelAnchor{tray::TrayEdge::top, -28}));
     EXPECT_TRUE(tray.panel().chrome().isTranslucent());
-    EXPECT_EQ(tray.desktop.keptOutOfTaskbar, 1);
+    EXPECT_GE(tray.desktop.keptOutOfTaskbar, 1);
     EXPECT_EQ(tray.panel().windowType(), Qt::Tool);
 
     // A host's double click sends a Trigger first; the double click itself changes nothing.
