@@ -9,8 +9,11 @@
 #include "tests/support/TempDir.hpp"
 #include "tests/terminal/DesktopSession.hpp"
 
+#include <QPoint>
+
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
@@ -108,13 +111,14 @@ public:
         return runToEnd(argv, {.environment = environment(), .errors = Errors::quiet}).exitCode() ==
                0;
     }
-    bool click(const QPoint& at) const {
-        return xdotool(
-            {"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
-    }
-    bool movePointer(const QPoint& at) const {
+    // xdotool's synchronous move waits for a motion event, which never comes when the pointer
+    // is already there: such a move is left out.
+    bool movePointer(const QPoint& at) {
+        if (pointer_ == at) return true;
+        pointer_ = at;
         return xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y())});
     }
+    bool click(const QPoint& at) { return movePointer(at) && xdotool({"click", "1"}); }
 
 private:
     ProcessOptions withEnvironment(ProcessOptions options,
@@ -143,6 +147,7 @@ private:
     std::string busAddress_;
     std::unique_ptr<TestProcess> accessibility_;
     std::unique_ptr<TestProcess> tint2_;
+    std::optional<QPoint> pointer_;
     bool ready_ = false;
 };
 

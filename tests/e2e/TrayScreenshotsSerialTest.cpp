@@ -1,0 +1,135 @@
+// The panel of the running tray in each of its states, captured from the X server's screen into
+// <build>/screenshots/light-STATE.png for a person to look at; each capture waits until the
+// accessibility tree shows that state. Serial: the empty state needs a machine without other
+// development servers, and the rows of ours sort first only while no other test's run.
+#include "tests/e2e/TrayFixture.hpp"
+
+namespace tarnwick::testing {
+namespace {
+
+class TrayScreenshots : public TrayFixture {
+protected:
+    void SetUp() override {
+        TrayFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        for (const char* name : {"storefront-web", "billing-api", "docs-portal"})
+            startServer(name);
+        startTarnwick();
+        ASSERT_TRUE(eventually([&] { return iconFrame().has_value(); }, kLimit))
+            << "no tarnwick icon in tint2's tray";
+    }
+
+    // Captures the panel once `holds` is true of its tree; false when it never was.
+    bool capture(const std::string& state,
+                 const std::function<bool(const AccessibleTree&)>& holds) {
+        const auto tree = treeWhen(holds);
+        if (!holds(tree)) {
+            ADD_FAILURE() << "the panel never showed the state " << state << ":\n" << tree.dump();
+            return false;
+        }
+        const auto panel = panelFrame();
+        if (!panel) {
+            ADD_FAILURE() << "no panel to capture for " << state;
+            return false;
+        }
+        EXPECT_FALSE(screenshot(*panel, "light-" + state).isNull()) << state;
+        return true;
+    }
+
+    bool has(const AccessibleTree& tree, const DevServer& server, const std::string& control) {
+        return controlOf(tree, server, control).has_value();
+    }
+    std::optional<QPoint> centreOf(const DevServer& server, const std::string& control) {
+        const auto tree =
+            treeWhen([&](const AccessibleTree& t) { return has(t, server, control); });
+        const auto found = controlOf(tree, server, control);
+        if (!found) return std::nullopt;
+        return tree[*found].extents.center();
+    }
+    std::optional<QPoint> centreOf(const std::string& name) {
+        const auto tree =
+            treeWhen([&](const AccessibleTree& t) { return t.findNamed(name).has_value(); });
+        const auto found = tree.findNamed(name);
+        if (!found) return std::nullopt;
+        return tree[*found].extents.center();
+    }
+    bool rowNameHas(const AccessibleTree& tree, const DevServer& server, const std::string& part) {
+        const auto row = rowOf(tree, server);
+        return row && tree[*row].name.find(part) != std::string::npos;
+    }
+
+    // Somewhere on the bare desktop, away from the panel.
+    static constexpr QPoint kAway{150, 650};
+};
+
+TEST_F(TrayScreenshots, EveryStateOfThePanel) {
+    DevServer& first = servers_[0];
+    DevServer& second = servers_[1];
+    ASSERT_TRUE(openPanel());
+    desktop_->movePointer(kAway);
+    capture("idle", [&](const AccessibleTree& t) {
+        for (const auto& server : servers_)
+            if (!rowOf(t, server) || has(t, server, "Open in browser")) return false;
+        return true;
+    });
+
+    if (const auto row = centreOf(first, ":" + std::to_string(first.port))) {
+        desktop_->movePointer(*row);
+        capture("hovered-row",
+                [&](const AccessibleTree& t) { return has(t, first, "Open in browser"); });
+        // A click on the row's left part opens its details.
+        desktop_->click(*row);
+        capture("expanded-row",
+                [&](const AccessibleTree& t) { return rowNameHas(t, first, ", expanded"); });
+        desktop_->click(*row);
+    } else {
+        ADD_FAILURE() << "no port text in the first row";
+    }
+
+    if (const auto row = centreOf(second, ":" + std::to_string(second.port))) {
+        desktop_->movePointer(*row);
+        if (const auto kill = centreOf(second, "Kill this process")) {
+            desktop_->click(*kill);
+            capture("kill-confirmation",
+                    [&](const AccessibleTree& t) { return has(t, second, "Force"); });
+            if (const auto cancel = centreOf(second, "Cancel kill")) desktop_->click(*cancel);
+        }
+    }
+
+    desktop_->movePointer(kAway);
+    if (const auto search = centreOf("Search processes")) {
+        desktop_->click(*search);
+        // The field takes the focus on the next turn of the panel's event loop.
+        treeWhen([](const AccessibleTree& t) { return t.findNamed("Hide search").has_value(); });
+        desktop_->xdotool({"type", "--delay", "20", "no-such-server"});
+        capture("search-no-match", [](const AccessibleTree& t) {
+            return t.findNamed("No matching processes").has_value();
+        });
+        if (const auto hide = centreOf("Hide search")) desktop_->click(*hide);
+    }
+
+    // The panel opened by the global shortcut shows the key hints.
+    desktop_->click(kAway);
+    ASSERT_TRUE(waitForPanel(false));
+    desktop_->xdotool({"key", "super+alt+p"});
+    if (eventually([&] { return panelFrame().has_value(); }, std::chrono::seconds(5)))
+        capture("keyboard-hints", [](const AccessibleTree& t) {
+            return t.findNamed("Keyboard shortcuts").has_value();
+        });
+    else
+        std::cout << "no global shortcut: the keyboard hints were not captured\n";
+
+    // The empty state needs a machine without development servers of its own.
+    desktop_->click(kAway);
+    waitForPanel(false);
+    servers_.clear();
+    if (listedCount() != 0) GTEST_SKIP() << "other development servers run: no empty state";
+    ASSERT_TRUE(openPanel());
+    desktop_->movePointer(kAway);
+    capture("empty", [](const AccessibleTree& t) {
+        return t.findNamed("No dev servers running").has_value();
+    });
+}
+
+} // namespace
+} // namespace tarnwick::testing
