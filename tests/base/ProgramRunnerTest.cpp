@@ -5,6 +5,9 @@
 #include "tests/support/TempDir.hpp"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
 #include <unistd.h>
 
 namespace tarnwick {
@@ -26,6 +29,12 @@ TEST(ProgramRunner, FindsProgramsOnlyInThePathsFolders) {
     folder.write("bin/plain", "not a program", 0644);
     folder.write("here/tool", "#!/bin/sh\n", 0755);
     const std::string bin = folder.str() + "/bin";
+    // Put back the working folder even when an assertion ends the test early.
+    const auto restore = [](const std::filesystem::path* where) {
+        std::filesystem::current_path(*where);
+    };
+    const std::filesystem::path original = std::filesystem::current_path();
+    const std::unique_ptr<const std::filesystem::path, decltype(restore)> back(&original, restore);
     ASSERT_EQ(chdir((folder.str() + "/here").c_str()), 0);
     const std::vector<std::tuple<std::string, std::string, std::optional<std::string>>> cases{
         {"/nowhere:" + bin, "tool", bin + "/tool"},
@@ -44,7 +53,6 @@ TEST(ProgramRunner, FindsProgramsOnlyInThePathsFolders) {
         }
     }
     EXPECT_EQ(program::findOnPath(bin + "/tool"), bin + "/tool");
-    ASSERT_EQ(chdir("/"), 0);
 }
 
 TEST(ProgramRunner, StartsDetachedProgramsInTheirDirectory) {
