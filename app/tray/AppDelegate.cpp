@@ -1,10 +1,13 @@
 #include "app/tray/AppDelegate.hpp"
 
+#include "ui/style/InstantTooltip.hpp"
+
 #include "app/tray/KeyForwarding.hpp"
 #include "app/tray/MenuPanel.hpp"
 #include "app/tray/QtGeometry.hpp"
 #include "app/tray/TrayBadge.hpp"
 #include "ui/menu/MenuWindowChrome.hpp"
+#include "ui/style/InstantTooltip.hpp"
 
 #include <QCoreApplication>
 
@@ -101,7 +104,10 @@ void AppDelegate::openPanel(bool keyboardNavigation) {
         updateMenuWidth(screen);
         updatePanelAnchor(button, screen);
         latestContentSize_ = {};
-        menuPanel_->setTranslucent(desktop_->isCompositing());
+        // Asked on every opening: a compositor can start or stop while Tarnwick runs.
+        const bool compositing = desktop_->isCompositing();
+        menuPanel_->setTranslucent(compositing);
+        ui::InstantTooltip::setDesktopCompositing(compositing);
         positionPanel();
     } else {
         const auto screens = desktop_->screens();

@@ -1,8 +1,9 @@
 #include "app/tray/linux/X11Compositing.hpp"
 
+#include "base/Decimal.hpp"
+
 #include <xcb/xcb.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -14,11 +15,7 @@ int x11ScreenNumber(std::string_view display) {
     if (colon == std::string_view::npos) return 0;
     const auto dot = display.find('.', colon);
     if (dot == std::string_view::npos) return 0;
-    int screen = 0;
-    const auto digits = display.substr(dot + 1);
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), screen);
-    if (error != std::errc() || end != digits.data() + digits.size() || screen < 0) return 0;
-    return screen;
+    return parseDecimal<uint16_t>(display.substr(dot + 1)).value_or(0);
 }
 
 bool x11CompositorRunning(xcb_connection_t* connection, std::string_view display) {
