@@ -1,7 +1,5 @@
 #include "app/tray/AppDelegate.hpp"
 
-#include "ui/style/InstantTooltip.hpp"
-
 #include "app/tray/KeyForwarding.hpp"
 #include "app/tray/MenuPanel.hpp"
 #include "app/tray/QtGeometry.hpp"
