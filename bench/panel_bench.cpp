@@ -155,10 +155,10 @@ int main(int argc, char** argv) {
 
     std::printf("panel open to first painted frame (%s platform), median of %d runs\n\n",
                 QApplication::platformName().toUtf8().constData(), options.runs);
-    std::printf("  %-40s %10s %10s %10s\n", "ms", "20 rows", "2,000 rows", "ratio");
+    std::printf("  %-46s %10s %10s %10s\n", "ms", "20 rows", "2,000 rows", "ratio");
     auto line = [&](const char* label, double Times::*field) {
         const double small = medians[0].*field, large = medians[1].*field;
-        std::printf("  %-40s %10.2f %10.2f %10.2f\n", label, small, large,
+        std::printf("  %-46s %10.2f %10.2f %10.2f\n", label, small, large,
                     large / std::max(small, 1e-3));
     };
     line("first opening after launch", &Times::coldOpen);
