@@ -48,6 +48,14 @@ protected:
     }
 
     void TearDown() override {
+        // It must have lived through the test, and a sanitizer build must have had nothing to
+        // say about it.
+        if (tarnwick_) {
+            EXPECT_TRUE(tarnwick_->isRunning()) << "tarnwick ended during the test";
+            const auto log = readFile(desktop_->home().str() + "/tarnwick.log").value_or("");
+            EXPECT_EQ(log.find("runtime error:"), std::string::npos);
+            EXPECT_EQ(log.find("ERROR: AddressSanitizer"), std::string::npos);
+        }
         if (HasFailure() && desktop_)
             std::cerr << "tarnwick's output:\n"
                       << readFile(desktop_->home().str() + "/tarnwick.log").value_or("") << '\n';
