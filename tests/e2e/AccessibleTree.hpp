@@ -19,6 +19,7 @@ struct AccessibleNode {
     std::string role;
     std::string name;
     QRect extents;
+    bool isFocused = false;
     int parent = -1; // index in the tree; -1 for the application
 };
 
@@ -81,7 +82,8 @@ private:
             std::istringstream cells(line);
             for (std::string cell; std::getline(cells, cell, '\t');)
                 fields.push_back(cell);
-            if (fields.size() != 7) continue;
+            if (fields.size() == 7) fields.emplace_back(); // getline drops an empty last field
+            if (fields.size() != 8) continue;
             AccessibleNode node;
             try {
                 node.depth = std::stoi(fields[0]);
@@ -92,6 +94,7 @@ private:
             }
             node.role = fields[1];
             node.name = fields[2];
+            node.isFocused = fields[7] == "focused";
             open.resize(static_cast<size_t>(node.depth) + 1, -1);
             node.parent = node.depth > 0 ? open[node.depth - 1] : -1;
             open[node.depth] = static_cast<int>(nodes_.size());

@@ -100,7 +100,13 @@ TEST_F(TrayScreenshots, EveryStateOfThePanel) {
     if (const auto search = centreOf("Search processes")) {
         desktop_->click(*search);
         // The field takes the focus on the next turn of the panel's event loop.
-        treeWhen([](const AccessibleTree& t) { return t.findNamed("Hide search").has_value(); });
+        treeWhen([](const AccessibleTree& t) {
+            return t
+                .find([](const AccessibleNode& node) {
+                    return node.name == "Search processes" && node.isFocused;
+                })
+                .has_value();
+        });
         desktop_->xdotool({"type", "--delay", "20", "no-such-server"});
         capture("search-no-match", [](const AccessibleTree& t) {
             return t.findNamed("No matching processes").has_value();

@@ -2,9 +2,10 @@
 """Prints the accessibility tree of the application whose process id is PID, as a screen
 reader reads it over AT-SPI: one showing node a line, tab-separated, as
 
-    depth  role  name  x  y  width  height
+    depth  role  name  x  y  width  height  focused
 
-with the node's extents in screen coordinates. Exits with status 1 while the application is
+with the node's extents in screen coordinates, and "focused" for the node that has the
+keyboard focus (empty otherwise). Exits with status 1 while the application is
 not on the accessibility bus (it may not have registered yet).
 
     accessible_tree.py PID
@@ -25,7 +26,9 @@ def walk(node, depth, lines):
         except NotImplementedError:
             extents = (0, 0, 0, 0)
         name = (node.name or "").replace("\t", " ").replace("\n", " ")
-        lines.append("\t".join([str(depth), node.getRoleName(), name] + [str(v) for v in extents]))
+        focused = "focused" if states.contains(pyatspi.STATE_FOCUSED) else ""
+        fields = [str(depth), node.getRoleName(), name] + [str(v) for v in extents] + [focused]
+        lines.append("\t".join(fields))
         for index in range(node.childCount):
             child = node.getChildAtIndex(index)
             if child is not None:
