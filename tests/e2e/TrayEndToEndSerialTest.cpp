@@ -193,6 +193,12 @@ TEST_F(TrayEndToEnd, ASecondStartOpensTheFirstOnesPanelAndExits) {
     const auto second = runToEnd({kTarnwick}, {.environment = desktop_->environment()});
     EXPECT_EQ(second.exitCode(), 0) << second.out << second.err;
     EXPECT_TRUE(waitForPanel(true)) << "the first instance's panel did not open";
+    // Another start asks to open it again: it stays open rather than toggling closed.
+    const auto third = runToEnd({kTarnwick}, {.environment = desktop_->environment()});
+    EXPECT_EQ(third.exitCode(), 0) << third.out << third.err;
+    // The hand-over is not answered: watch for a wrong close for a moment.
+    EXPECT_FALSE(eventually([&] { return !panelFrame(); }, std::chrono::seconds(1)))
+        << "a start while the panel showed closed it";
     EXPECT_TRUE(tarnwick_->isRunning());
 }
 
