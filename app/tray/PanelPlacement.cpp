@@ -7,9 +7,14 @@ namespace tarnwick::tray {
 
 namespace {
 
+// Across the diagonal: x and y change places, and so do width and height.
+Rect swapped(const Rect& r) {
+    return {r.y, r.x, r.height, r.width};
+}
+
 // Every edge is placed by the rule for a bar at the top, in coordinates turned so that the
-// edge is on top: the bottom mirrors y, the sides swap the axes (the panel's length along the
-// bar is its height there).
+// edge is on top: the bottom mirrors y, the right side swaps the axes, the left side swaps them
+// and then mirrors y (the panel's length along the bar is its height at either side).
 Rect toTopEdge(TrayEdge edge, const Rect& r) {
     switch (edge) {
     case TrayEdge::top:
@@ -17,25 +22,16 @@ Rect toTopEdge(TrayEdge edge, const Rect& r) {
     case TrayEdge::bottom:
         return flipped(r);
     case TrayEdge::left:
-        return {r.y, -(r.x + r.width), r.height, r.width};
+        return flipped(swapped(r));
     case TrayEdge::right:
-        return {r.y, r.x, r.height, r.width};
+        return swapped(r);
     }
     return r;
 }
 
+// Each turn is its own inverse but the left side's, whose two steps are undone in reverse.
 Rect fromTopEdge(TrayEdge edge, const Rect& r) {
-    switch (edge) {
-    case TrayEdge::top:
-        return r;
-    case TrayEdge::bottom:
-        return flipped(r);
-    case TrayEdge::left:
-        return {-(r.y + r.height), r.x, r.height, r.width};
-    case TrayEdge::right:
-        return {r.y, r.x, r.height, r.width};
-    }
-    return r;
+    return edge == TrayEdge::left ? swapped(flipped(r)) : toTopEdge(edge, r);
 }
 
 Size toTopEdge(TrayEdge edge, Size s) {
