@@ -1,10 +1,10 @@
 #include "app/tray/MenuPanel.hpp"
 
 #include "ui/menu/MenuWindowChrome.hpp"
+#include "ui/style/RoundedRect.hpp"
 
 #include <QCloseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPlatformSurfaceEvent>
 #include <QRegion>
 #include <QWindow>
@@ -82,10 +82,7 @@ void MenuPanel::applyShape() {
     const bool popup = presentation_ == Presentation::popup;
     chrome_->setTranslucent(popup && translucent_);
     if (popup && !translucent_) {
-        QPainterPath outline;
-        outline.addRoundedRect(QRectF(rect()), ui::MenuWindowChrome::cornerRadius,
-                               ui::MenuWindowChrome::cornerRadius);
-        setMask(QRegion(outline.toFillPolygon().toPolygon()));
+        setMask(ui::roundedRegion(QRectF(rect()), ui::MenuWindowChrome::cornerRadius));
     } else {
         clearMask();
     }

@@ -2,6 +2,7 @@
 
 #include "ui/menu/MenuFonts.hpp"
 #include "ui/style/Palette.hpp"
+#include "ui/style/RoundedRect.hpp"
 
 #include <QPainter>
 
@@ -48,11 +49,7 @@ void KeyHint::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QSize size = capSize();
     const QRectF cap(0, (height() - size.height()) / 2.0, size.width(), size.height());
-    QColor fill = colours.primary;
-    fill.setAlphaF(0.1f);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(cap, capRadius, capRadius);
+    paintRoundedRect(painter, cap, capRadius, withAlpha(colours.primary, 0.1));
     painter.setPen(colours.primary);
     painter.setFont(keyFont());
     painter.drawText(cap, Qt::AlignCenter, key_);

@@ -29,8 +29,7 @@ void KeyHintBar::setBottomCornerRadius(double radius) {
 }
 
 void KeyHintBar::paintEvent(QPaintEvent*) {
-    QColor fill = Palette::of(*this).primary;
-    fill.setAlphaF(0.04f);
+    const QColor fill = withAlpha(Palette::of(*this).primary, 0.04);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area(rect());

@@ -3,10 +3,10 @@
 #include "ui/menu/KeyHintBar.hpp"
 #include "ui/menu/MenuContentView.hpp"
 #include "ui/style/Palette.hpp"
+#include "ui/style/RoundedRect.hpp"
 
 #include <QEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
 
 namespace tarnwick::ui {
@@ -68,22 +68,11 @@ bool MenuWindowChrome::eventFilter(QObject* watched, QEvent* event) {
 void MenuWindowChrome::paintEvent(QPaintEvent*) {
     const Palette colours = Palette::of(*this);
     QColor background = colours.windowBackground;
-    if (translucent_) background.setAlphaF(float(translucentAlpha));
-    QColor border = colours.primary;
-    border.setAlphaF(0.08f);
-
+    if (translucent_) background = withAlpha(background, translucentAlpha);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(0, 0, width_, content_->height());
-    QPainterPath shape;
-    shape.addRoundedRect(area, cornerRadius, cornerRadius);
-    painter.fillPath(shape, background);
-    // Inside the shape: the stroke's centre half its width in from the edge.
-    const double inset = borderWidth / 2;
-    QPainterPath outline;
-    outline.addRoundedRect(area.adjusted(inset, inset, -inset, -inset), cornerRadius - inset,
-                           cornerRadius - inset);
-    painter.strokePath(outline, QPen(border, borderWidth));
+    paintRoundedRect(painter, QRectF(0, 0, width_, content_->height()), cornerRadius, background,
+                     withAlpha(colours.primary, 0.08), borderWidth);
 }
 
 void MenuWindowChrome::measure() {

@@ -259,8 +259,7 @@ bool RowStack::remeasureExpanded() {
 }
 
 void RowStack::styleScrollBar() {
-    QColor handle = Palette::of(*this).primary;
-    handle.setAlphaF(0.3f);
+    const QColor handle = withAlpha(Palette::of(*this).primary, 0.3);
     const QString sheet =
         QString("QScrollBar:vertical { background: transparent; width: %1px; margin: 2px 2px 2px "
                 "0px; }"

@@ -4,6 +4,7 @@
 #include "ui/menu/MenuFonts.hpp"
 #include "ui/style/HoverButton.hpp"
 #include "ui/style/Palette.hpp"
+#include "ui/style/RoundedRect.hpp"
 #include "ui/style/SymbolIcon.hpp"
 
 #include <QEvent>
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace tarnwick::ui {
 
@@ -63,20 +63,12 @@ SearchBar::SearchBar(TarnwickViewModel& viewModel, QWidget* parent)
 }
 
 void SearchBar::paintEvent(QPaintEvent*) {
-    const Palette colours = Palette::of(*this);
-    QColor fill = colours.primary;
-    fill.setAlphaF(0.06f);
-    QColor border = colours.primary;
-    border.setAlphaF(0.12f);
+    const QColor primary = Palette::of(*this).primary;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // The border lies inside the backing: half its width in from the edge.
     const QRectF backing = QRectF(rect()).adjusted(outerSide, 0, -outerSide, -outerBottom);
-    QPainterPath path;
-    path.addRoundedRect(backing.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5,
-                        cornerRadius - 0.5);
-    painter.fillPath(path, fill);
-    painter.strokePath(path, QPen(border, 1));
+    paintRoundedRect(painter, backing, cornerRadius, withAlpha(primary, 0.06),
+                     withAlpha(primary, 0.12));
 }
 
 void SearchBar::changeEvent(QEvent* event) {

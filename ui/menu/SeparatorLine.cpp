@@ -14,10 +14,9 @@ SeparatorLine::SeparatorLine(const QString& objectName, int leftInset, QWidget* 
 }
 
 void SeparatorLine::paintEvent(QPaintEvent*) {
-    QColor colour = Palette::of(*this).primary;
-    colour.setAlphaF(0.12f);
     QPainter painter(this);
-    painter.fillRect(QRect(leftInset_, 0, width() - leftInset_, thickness), colour);
+    painter.fillRect(QRect(leftInset_, 0, width() - leftInset_, thickness),
+                     withAlpha(Palette::of(*this).primary, 0.12));
 }
 
 } // namespace tarnwick::ui

@@ -2,6 +2,7 @@
 
 #include "ui/menu/MenuFonts.hpp"
 #include "ui/style/Palette.hpp"
+#include "ui/style/RoundedRect.hpp"
 
 #include <QPainter>
 
@@ -32,39 +33,31 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
 
     const QRectF track(width() - trackWidth, (height() - trackHeight) / 2.0, trackWidth,
                        trackHeight);
-    QColor caption = colours.primary;
-    if (!isEnabled()) caption.setAlphaF(0.35f);
-    painter.setPen(caption);
+    painter.setPen(isEnabled() ? colours.primary : withAlpha(colours.primary, 0.35));
     painter.setFont(font());
     painter.drawText(QRectF(0, 0, track.left() - captionSpacing, height()),
                      Qt::AlignVCenter | Qt::AlignLeft, text());
 
-    QColor off = colours.primary;
-    off.setAlphaF(colours.isDark ? 0.25f : 0.15f);
-    QColor fill = isChecked() ? colours.accent : off;
+    QColor fill =
+        isChecked() ? colours.accent : withAlpha(colours.primary, colours.isDark ? 0.25 : 0.15);
     if (isDown()) fill = fill.darker(115);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(track, trackHeight / 2.0, trackHeight / 2.0);
+    paintRoundedRect(painter, track, trackHeight / 2.0, fill);
 
     // The knob keeps the window's colour, light or dark, so it stands out of either track.
     const double inset = 1.5;
     const double knob = trackHeight - 2 * inset;
     const double x = isChecked() ? track.right() - inset - knob : track.left() + inset;
-    QColor shadow = colours.primary;
-    shadow.setAlphaF(0.2f);
-    painter.setBrush(shadow);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(colours.primary, 0.2));
     painter.drawEllipse(QRectF(x, track.top() + inset + 0.5, knob, knob));
     painter.setBrush(colours.isDark ? colours.primary : colours.windowBackground);
     painter.drawEllipse(QRectF(x, track.top() + inset, knob, knob));
 
     if (hasFocus()) {
-        QColor ring = colours.accent;
-        ring.setAlphaF(0.5f);
-        painter.setPen(QPen(ring, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), trackHeight / 2.0 + 1.5,
-                                trackHeight / 2.0 + 1.5);
+        // A ring 1.5 wide, 0.75 clear of the track.
+        const double out = 2.25;
+        paintRoundedRect(painter, track.adjusted(-out, -out, out, out), trackHeight / 2.0 + out,
+                         QColor(), withAlpha(colours.accent, 0.5), 1.5);
     }
 }
 

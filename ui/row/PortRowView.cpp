@@ -61,11 +61,6 @@ QColor energyColour(EnergyColour colour, const Palette& colours) {
     return colours.red;
 }
 
-QColor withAlpha(QColor colour, double alpha) {
-    colour.setAlphaF(static_cast<float>(alpha));
-    return colour;
-}
-
 } // namespace
 
 PortRowView::PortRowView(TarnwickViewModel& viewModel, const PortProcess& process, QWidget* parent)

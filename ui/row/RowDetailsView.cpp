@@ -103,9 +103,7 @@ void RowDetailsView::applyColours(const Palette& colours) {
         figure.value->setColor(colours.secondary);
     }
     QPalette line = separator_->palette();
-    QColor rule = colours.primary;
-    rule.setAlphaF(0.1f);
-    line.setColor(QPalette::Window, rule);
+    line.setColor(QPalette::Window, withAlpha(colours.primary, 0.1));
     separator_->setPalette(line);
 }
 

@@ -1,10 +1,10 @@
 #include "ui/style/HintBubble.hpp"
 
 #include "ui/style/Palette.hpp"
+#include "ui/style/RoundedRect.hpp"
 #include "ui/style/TextWidth.hpp"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace tarnwick::ui {
 
@@ -46,9 +46,7 @@ void HintBubble::setText(const QString& text) {
                      bubble.height() + 2 * shadowMargin + shadowOffsetY);
     } else {
         setFixedSize(bubble);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(bubble)), kRadius, kRadius);
-        setMask(QRegion(shape.toFillPolygon().toPolygon()));
+        setMask(roundedRegion(QRectF(QPointF(0, 0), QSizeF(bubble)), kRadius));
     }
     update();
 }
@@ -79,14 +77,7 @@ void HintBubble::paintEvent(QPaintEvent*) {
             kRadius + grow);
     }
 
-    QPainterPath shape;
-    shape.addRoundedRect(bubble, kRadius, kRadius);
-    painter.fillPath(shape, fillColor_);
-    QColor border = textColor_;
-    border.setAlphaF(0.15f);
-    painter.setPen(QPen(border, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(bubble.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
+    paintRoundedRect(painter, bubble, kRadius, fillColor_, withAlpha(textColor_, 0.15));
 
     painter.setPen(textColor_);
     painter.drawText(bubble.adjusted(kPaddingX, kPaddingY, -kPaddingX, -kPaddingY),

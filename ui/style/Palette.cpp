@@ -16,6 +16,11 @@ QColor mix(const QColor& colour, const QColor& background, double amount) {
 
 } // namespace
 
+QColor withAlpha(QColor colour, double alpha) {
+    colour.setAlphaF(static_cast<float>(alpha));
+    return colour;
+}
+
 Palette Palette::of(const QWidget& widget) {
     const QPalette& palette = widget.palette();
     Palette result;

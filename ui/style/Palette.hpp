@@ -23,4 +23,7 @@ struct Palette {
     static Palette of(const QWidget& widget);
 };
 
+// `colour` at `alpha` opacity.
+QColor withAlpha(QColor colour, double alpha);
+
 } // namespace tarnwick::ui
