@@ -3,10 +3,10 @@
 #include "ui/menu/KeyHint.hpp"
 #include "ui/menu/ProcessListView.hpp"
 #include "ui/menu/RevealBox.hpp"
-#include "ui/menu/TextButton.hpp"
 #include "ui/menu/ToggleSwitch.hpp"
 #include "ui/style/HoverButton.hpp"
 #include "ui/style/InstantTooltip.hpp"
+#include "ui/style/TextButton.hpp"
 
 #include <QLabel>
 #include <QLineEdit>

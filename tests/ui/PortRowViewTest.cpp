@@ -6,7 +6,6 @@
 #include "ui/row/ElidedLabel.hpp"
 #include "ui/row/FigureItem.hpp"
 #include "ui/row/SelectableText.hpp"
-#include "ui/style/CompactButton.hpp"
 #include "ui/style/HoverButton.hpp"
 #include "ui/style/InstantTooltip.hpp"
 #include "ui/style/Palette.hpp"

@@ -4,10 +4,10 @@
 #include "ui/menu/HelpPage.hpp"
 #include "ui/menu/KillAllArea.hpp"
 #include "ui/menu/MenuFonts.hpp"
-#include "ui/menu/TextButton.hpp"
 #include "ui/style/FooterLabelStyle.hpp"
 #include "ui/style/HoverButton.hpp"
 #include "ui/style/Palette.hpp"
+#include "ui/style/TextButton.hpp"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -26,7 +26,7 @@ FooterBar::FooterBar(TarnwickViewModel& viewModel, QWidget* parent)
       settings_(new HoverButton("settingsButton", "Settings", this)),
       help_(new HoverButton("helpButton", "Need help?", this)),
       killAll_(new KillAllArea(viewModel, this)),
-      quit_(new TextButton("quitButton", "Quit", this)) {
+      quit_(new TextButton("quitButton", "Quit", TextButton::Look::plain, this)) {
     setObjectName("footerBar");
     settings_->setLabelText("Settings");
     help_->setLabelText("Need help?");

@@ -2,11 +2,11 @@
 
 #include "state/TarnwickViewModel.hpp"
 #include "ui/menu/MenuFonts.hpp"
-#include "ui/menu/TextButton.hpp"
 #include "ui/style/FooterLabelStyle.hpp"
 #include "ui/style/HoverButton.hpp"
 #include "ui/style/InstantTooltip.hpp"
 #include "ui/style/Palette.hpp"
+#include "ui/style/TextButton.hpp"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -41,7 +41,8 @@ QColor legibleOn(const QColor& fill, const QColor& a, const QColor& b) {
 KillAllArea::KillAllArea(TarnwickViewModel& viewModel, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel),
       killAll_(new HoverButton("killAllButton", "Kill all", this)),
-      confirm_(new TextButton("confirmKillAllButton", "Confirm kill all", this)),
+      confirm_(new TextButton("confirmKillAllButton", "Confirm kill all", TextButton::Look::filled,
+                              this)),
       cancel_(new HoverButton("cancelKillAllButton", "Cancel kill all", this)) {
     setObjectName("killAllArea");
     killAll_->setLabelFont(captionFont());

@@ -1,9 +1,9 @@
 #include "ui/row/RowActionArea.hpp"
 
-#include "ui/style/CompactButton.hpp"
 #include "ui/style/HoverButton.hpp"
 #include "ui/style/InstantTooltip.hpp"
 #include "ui/style/Palette.hpp"
+#include "ui/style/TextButton.hpp"
 
 #include <QHBoxLayout>
 
@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kTooltipOffset = 24;
 constexpr int kIconSize = 16;
+constexpr int kControlHeight = 20; // the kill confirmation's three buttons
 
 QString terminalButtonHint(TerminalKind kind) {
     const std::string_view raw = rawValue(kind);
@@ -71,7 +72,7 @@ void RowActionArea::applyColours(const Palette& colours) {
         killButton_->setSymbol(QStringLiteral("xmark.octagon"), colours.primary);
     }
     if (confirmation_) {
-        confirmKillButton_->setTint(colours.redFill);
+        confirmKillButton_->setFillColor(colours.redFill);
         cancelKillButton_->setSymbol(QStringLiteral("xmark"), colours.primary);
     }
 }
@@ -102,15 +103,16 @@ void RowActionArea::ensureConfirmation() {
     confirmation_ = new QWidget(this);
     confirmation_->setObjectName(QStringLiteral("killConfirmation"));
     auto* row = buttonRow(confirmation_, 6);
-    confirmKillButton_ =
-        new CompactButton(QStringLiteral("confirmKillButton"), QStringLiteral("Kill"),
-                          CompactButton::Look::filled, confirmation_);
-    auto* force = new CompactButton(QStringLiteral("forceKillButton"), QStringLiteral("Force"),
-                                    CompactButton::Look::bordered, confirmation_);
+    confirmKillButton_ = new TextButton(QStringLiteral("confirmKillButton"), QStringLiteral("Kill"),
+                                        TextButton::Look::filled, confirmation_);
+    auto* force = new TextButton(QStringLiteral("forceKillButton"), QStringLiteral("Force"),
+                                 TextButton::Look::bordered, confirmation_);
+    confirmKillButton_->setFixedHeight(kControlHeight);
+    force->setFixedHeight(kControlHeight);
     cancelKillButton_ = new HoverButton(QStringLiteral("cancelKillButton"),
                                         QStringLiteral("Cancel kill"), confirmation_);
     cancelKillButton_->setIconSize(12);
-    cancelKillButton_->setFixedSize(CompactButton::controlHeight, CompactButton::controlHeight);
+    cancelKillButton_->setFixedSize(kControlHeight, kControlHeight);
     for (QWidget* button :
          std::initializer_list<QWidget*>{confirmKillButton_, force, cancelKillButton_})
         row->addWidget(button, 0, Qt::AlignVCenter);

@@ -8,7 +8,7 @@
 
 namespace tarnwick::ui {
 
-class CompactButton;
+class TextButton;
 class HoverButton;
 struct Palette;
 
@@ -49,7 +49,7 @@ private:
     HoverButton* openButton_ = nullptr;
     HoverButton* terminalButton_ = nullptr;
     HoverButton* killButton_ = nullptr;
-    CompactButton* confirmKillButton_ = nullptr;
+    TextButton* confirmKillButton_ = nullptr;
     HoverButton* cancelKillButton_ = nullptr;
 };
 

@@ -4,8 +4,7 @@
 #include "ui/style/SymbolIcon.hpp"
 #include "ui/style/TextWidth.hpp"
 
-#include <QEnterEvent>
-#include <QFocusEvent>
+#include <QEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -13,12 +12,12 @@
 
 namespace tarnwick::ui {
 
+namespace {
+constexpr qreal kFocusRadius = 3.75; // corners of 3 along the ring's middle
+} // namespace
+
 HoverButton::HoverButton(const QString& objectName, const QString& accessibleName, QWidget* parent)
-    : QAbstractButton(parent) {
-    setObjectName(objectName);
-    setAccessibleName(accessibleName);
-    // A click must not take the focus from the search field; Tab still reaches the button.
-    setFocusPolicy(Qt::TabFocus);
+    : PanelButton(objectName, accessibleName, parent) {
     connect(this, &QAbstractButton::pressed, this, &HoverButton::fadeToTarget);
     connect(this, &QAbstractButton::released, this, &HoverButton::fadeToTarget);
 }
@@ -76,10 +75,6 @@ double HoverButton::labelOpacity() const {
     return opacity_;
 }
 
-bool HoverButton::isHovered() const {
-    return hovered_;
-}
-
 QFont HoverButton::effectiveFont() const {
     return hasLabelFont_ ? labelFont_ : font();
 }
@@ -100,12 +95,7 @@ void HoverButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Palette colours = Palette::of(*this);
-    if (keyboardFocus_) {
-        QPen pen(colours.accent, 1.5);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 3, 3);
-    }
+    if (hasKeyboardFocus()) paintFocusRing(painter, QRectF(rect()), kFocusRadius);
     painter.setOpacity(opacity_);
 
     const QSize content = sizeHint();
@@ -137,25 +127,17 @@ void HoverButton::paintEvent(QPaintEvent*) {
     }
 }
 
-void HoverButton::enterEvent(QEnterEvent* event) {
-    hovered_ = true;
+void HoverButton::hoverChanged() {
     fadeToTarget();
-    QAbstractButton::enterEvent(event);
-}
-
-void HoverButton::leaveEvent(QEvent* event) {
-    hovered_ = false;
-    fadeToTarget();
-    QAbstractButton::leaveEvent(event);
 }
 
 void HoverButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) fadeToTarget();
-    QAbstractButton::changeEvent(event);
+    PanelButton::changeEvent(event);
 }
 
 void HoverButton::fadeToTarget() {
-    const double target = targetOpacity(isEnabled(), isDown(), hovered_);
+    const double target = targetOpacity(isEnabled(), isDown(), isHovered());
     if (fade_ && fade_->state() == QAbstractAnimation::Running) {
         if (fade_->endValue().toDouble() == target) return;
         fade_->stop();
@@ -178,19 +160,6 @@ void HoverButton::fadeToTarget() {
     fade_->setStartValue(opacity_);
     fade_->setEndValue(target);
     fade_->start();
-}
-
-void HoverButton::focusInEvent(QFocusEvent* event) {
-    keyboardFocus_ =
-        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    update();
-    QAbstractButton::focusInEvent(event);
-}
-
-void HoverButton::focusOutEvent(QFocusEvent* event) {
-    keyboardFocus_ = false;
-    update();
-    QAbstractButton::focusOutEvent(event);
 }
 
 } // namespace tarnwick::ui

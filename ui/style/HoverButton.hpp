@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "ui/style/PanelButton.hpp"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -11,7 +12,7 @@ namespace tarnwick::ui {
 
 // A button that shows its state only by dimming its label (icon and optional title): no
 // background, no border. The whole rectangle takes clicks.
-class HoverButton : public QAbstractButton {
+class HoverButton : public PanelButton {
     Q_OBJECT
 
 public:
@@ -37,17 +38,13 @@ public:
     // Opacity of the label: disabled 0.35, pressed 0.4, hovered 1.0, otherwise 0.6.
     static double targetOpacity(bool enabled, bool pressed, bool hovered);
     double labelOpacity() const;
-    bool isHovered() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
+    void hoverChanged() override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -63,8 +60,6 @@ private:
     int iconSize_ = 16;
     int labelSpacing_ = 4;
     double rotation_ = 0;
-    bool hovered_ = false;
-    bool keyboardFocus_ = false; // the focus came by Tab: show the ring
     double opacity_ = 0.6;
     QVariantAnimation* fade_ = nullptr; // made on the first change while shown
 };
