@@ -1,6 +1,7 @@
 // Renders the panel in its main states, light and dark, into the build folder as
 // menu-<state>-<scheme>.png for a person to look at, and checks that each scheme really
 // reached every part: the panel's background and its text follow the palette.
+#include "tests/support/PanelPictures.hpp"
 #include "tests/ui/MenuFixture.hpp"
 #include "ui/menu/ProcessListView.hpp"
 #include "ui/menu/RevealBox.hpp"
@@ -17,33 +18,6 @@ namespace tarnwick::ui {
 namespace {
 
 using testing::MenuFixture;
-
-QPalette darkPalette() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x26, 0x26, 0x28));
-    p.setColor(QPalette::WindowText, QColor(0xec, 0xec, 0xec));
-    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
-    p.setColor(QPalette::Text, QColor(0xec, 0xec, 0xec));
-    p.setColor(QPalette::Button, QColor(0x33, 0x33, 0x36));
-    p.setColor(QPalette::ButtonText, QColor(0xec, 0xec, 0xec));
-    p.setColor(QPalette::Highlight, QColor(0x3d, 0x8b, 0xfd));
-    p.setColor(QPalette::HighlightedText, QColor(0xff, 0xff, 0xff));
-    p.setColor(QPalette::PlaceholderText, QColor(0x8a, 0x8a, 0x8e));
-    return p;
-}
-
-QPalette lightPalette() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0xf4, 0xf4, 0xf5));
-    p.setColor(QPalette::WindowText, QColor(0x1d, 0x1d, 0x1f));
-    p.setColor(QPalette::Base, QColor(0xff, 0xff, 0xff));
-    p.setColor(QPalette::Text, QColor(0x1d, 0x1d, 0x1f));
-    p.setColor(QPalette::Button, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::ButtonText, QColor(0x1d, 0x1d, 0x1f));
-    p.setColor(QPalette::Highlight, QColor(0x0a, 0x64, 0xd8));
-    p.setColor(QPalette::HighlightedText, QColor(0xff, 0xff, 0xff));
-    return p;
-}
 
 std::vector<PortProcess> sampleRows(int count) {
     const std::vector<std::string> names{"storefront", "api-gateway",     "docs-site",
@@ -98,7 +72,8 @@ TEST(MenuSnapshot, LightAndDark) {
         for (const auto& snapshot : snapshots) {
             SCOPED_TRACE(std::string(snapshot.name) + (dark ? " dark" : " light"));
             MenuFixture menu;
-            menu.chrome.setPalette(dark ? darkPalette() : lightPalette());
+            menu.chrome.setPalette(dark ? testing::darkPanelPalette()
+                                        : testing::lightPanelPalette());
             // The panel owner puts the focus where it wants it on showing; no button holds it.
             if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
             snapshot.arrange(menu);
@@ -115,10 +90,8 @@ TEST(MenuSnapshot, LightAndDark) {
             }));
             testing::settle();
             const QImage image = menu.chrome.grab().toImage();
-            const QString path =
-                QString("%1/menu-%2-%3.png")
-                    .arg(TARNWICK_BINARY_DIR, snapshot.name, dark ? "dark" : "light");
-            EXPECT_TRUE(image.save(path)) << path.toStdString();
+            const QString name = QString("menu-%1-%2").arg(snapshot.name, dark ? "dark" : "light");
+            EXPECT_TRUE(testing::savePicture(image, name)) << name.toStdString();
 
             // The header's empty middle shows the panel background; the title's glyphs the
             // text colour, which stands well apart from it.

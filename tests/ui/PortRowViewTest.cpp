@@ -2,6 +2,7 @@
 
 #include "state/TarnwickViewModel.hpp"
 #include "tests/support/FakeMachine.hpp"
+#include "tests/support/PanelPictures.hpp"
 #include "tests/ui/PointerEvents.hpp"
 #include "ui/row/ElidedLabel.hpp"
 #include "ui/row/FigureItem.hpp"
@@ -28,33 +29,15 @@ using namespace std::chrono_literals;
 using testing::hover;
 using testing::kWaitMs;
 
-// The view model over fakes: nothing leaves the test.
-struct Machine {
+// The view model over fakes: nothing leaves the test, and no rescan follows a kill.
+struct Machine : testing::FakeMachine {
     Machine() {
-        TarnwickViewModel::Dependencies d;
-        d.sockets = std::make_shared<testing::ScriptedSockets>();
-        d.info = std::make_shared<testing::FakeProcessTable>();
-        d.workingDirectory = [](int32_t) { return std::optional<std::string>(); };
-        d.detectTerminal = [](int32_t) { return TerminalInfo{}; };
-        d.preferencesPath = folder.str() + "/tarnwick/preferences.json";
-        d.loginItem = std::make_shared<testing::FakeLoginItem>();
-        d.focusTerminal = [this](TerminalKind kind, const std::optional<std::string>& tty,
-                                 const std::optional<std::string>& cwd, int32_t pid) {
-            focused.push_back({kind, tty, cwd, pid});
-        };
-        d.schemeProbe = [](int64_t, double) { return std::string("http"); };
-        d.urlOpener = opener;
-        d.signaller = signaller;
-        d.rescanDelay = 3600; // no rescan during a test
+        TarnwickViewModel::Dependencies d = dependencies();
+        d.rescanDelay = 3600;
         model = std::make_unique<TarnwickViewModel>(std::move(d));
         model->setClosePopoverAfterAction(false);
     }
 
-    testing::TempDir folder;
-    std::shared_ptr<testing::RecordingOpener> opener = std::make_shared<testing::RecordingOpener>();
-    std::shared_ptr<testing::RecordingSignaller> signaller =
-        std::make_shared<testing::RecordingSignaller>();
-    std::vector<testing::FakeMachine::Focus> focused;
     std::unique_ptr<TarnwickViewModel> model;
 };
 
@@ -385,25 +368,12 @@ TEST(PortRowView, LongNamesShortenInTheMiddleAndColumnsStayAligned) {
     EXPECT_LE(second.row->minimumSizeHint().width(), 470);
 }
 
-QPalette darkPalette() {
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Highlight, QColor(0x3d, 0x8e, 0xe6));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    return dark;
-}
-
 TEST(PortRowView, FollowsAPaletteChange) {
     Machine machine;
     Panel panel(*machine.model, makeProcess());
     hover(*panel.row, true);
     const QPalette light = QApplication::palette();
-    QApplication::setPalette(darkPalette());
+    QApplication::setPalette(testing::darkPanelPalette());
     Panel::settle();
     const Palette colours = Palette::of(*panel.row);
     ASSERT_TRUE(colours.isDark);
@@ -417,9 +387,9 @@ TEST(PortRowView, FollowsAPaletteChange) {
 // Pictures of a row in each state, light and dark, for a person to look at; each keeps the
 // row's natural height.
 TEST(PortRowView, PicturesOfItsStates) {
-    const QPalette light = QApplication::palette();
-    for (const auto& [look, palette] :
-         {std::pair{"light", light}, std::pair{"dark", darkPalette()}}) {
+    const QPalette original = QApplication::palette();
+    for (const auto& [look, palette] : {std::pair{"light", testing::lightPanelPalette()},
+                                        std::pair{"dark", testing::darkPanelPalette()}}) {
         QApplication::setPalette(palette);
         struct State {
             const char* name;
@@ -455,13 +425,15 @@ TEST(PortRowView, PicturesOfItsStates) {
             const QPixmap picture = panel.row->grab();
             EXPECT_EQ(picture.height(), panel.row->sizeHint().height()) << state.name;
             EXPECT_GE(picture.height(), PortRowView::collapsedHeight);
-            const QString path =
-                QStringLiteral(TARNWICK_BINARY_DIR "/row-%1-%2.png")
+            const QString name =
+                QStringLiteral("row-%1-%2")
                     .arg(QString::fromLatin1(state.name), QString::fromLatin1(look));
-            EXPECT_TRUE(panel.window.grab(panel.row->geometry()).save(path)) << path.toStdString();
+            EXPECT_TRUE(
+                testing::savePicture(panel.window.grab(panel.row->geometry()).toImage(), name))
+                << name.toStdString();
         }
     }
-    QApplication::setPalette(light);
+    QApplication::setPalette(original);
 }
 
 } // namespace
