@@ -87,18 +87,7 @@ struct TrayHarness {
     explicit TrayHarness(bool trayAvailable = true, tray::AppDelegate::Options options = {}) {
         desktop.trayAvailable = trayAvailable;
         desktop.screens = {topBarScreen()};
-        TarnwickViewModel::Dependencies d;
-        d.sockets = sockets;
-        d.info = table;
-        d.workingDirectory = [](int32_t) { return std::optional<std::string>(); };
-        d.detectTerminal = [](int32_t) { return TerminalInfo{}; };
-        d.preferencesPath = folder.str() + "/tarnwick/preferences.json";
-        d.loginItem = std::make_shared<FakeLoginItem>();
-        d.focusTerminal = [](TerminalKind, const std::optional<std::string>&,
-                             const std::optional<std::string>&, int32_t) {};
-        d.schemeProbe = [](int64_t, double) { return std::string("http"); };
-        d.urlOpener = std::make_shared<RecordingOpener>();
-        d.signaller = std::make_shared<RecordingSignaller>();
+        TarnwickViewModel::Dependencies d = machine.dependencies();
         d.slowInterval = 3600; // no periodic scan publishes behind the test's back
         delegate = std::make_unique<tray::AppDelegate>(
             std::move(d), std::make_unique<FakeDesktop>(desktop), options);
@@ -114,10 +103,8 @@ struct TrayHarness {
     TarnwickViewModel& model() { return delegate->viewModel(); }
     tray::MenuPanel& panel() { return *delegate->menuPanel(); }
 
-    TempDir folder;
+    FakeMachine machine;
     DesktopState desktop;
-    std::shared_ptr<GatedSockets> sockets = std::make_shared<GatedSockets>();
-    std::shared_ptr<LockedProcessTable> table = std::make_shared<LockedProcessTable>();
     std::unique_ptr<tray::AppDelegate> delegate;
 };
 

@@ -25,7 +25,9 @@ namespace tarnwick::testing {
 // machine, and a wait that succeeds returns as soon as it does.
 constexpr int kWaitMs = 10'000;
 
+// The widget tests' QApplication where one runs, else one of its own.
 inline QCoreApplication& application() {
+    if (QCoreApplication* running = QCoreApplication::instance()) return *running;
     static int argc = 1;
     static char name[] = "tarnwick-test";
     static char* argv[] = {name, nullptr};

@@ -17,35 +17,9 @@
 
 namespace tarnwick::testing {
 
-// Everything the view model asks of the machine, faked; nothing runs outside the test.
-struct MenuMachine {
-    MenuMachine() {
-        sockets = std::make_shared<GatedSockets>();
-        table = std::make_shared<LockedProcessTable>();
-        opener = std::make_shared<RecordingOpener>();
-        signaller = std::make_shared<RecordingSignaller>();
-        TarnwickViewModel::Dependencies d;
-        d.sockets = sockets;
-        d.info = table;
-        d.workingDirectory = [](int32_t) { return std::optional<std::string>(); };
-        d.detectTerminal = [](int32_t) { return TerminalInfo{}; };
-        d.preferencesPath = folder.str() + "/tarnwick/preferences.json";
-        d.loginItem = std::make_shared<FakeLoginItem>();
-        d.focusTerminal = [](TerminalKind, const std::optional<std::string>&,
-                             const std::optional<std::string>&, int32_t) {};
-        d.schemeProbe = [](int64_t, double) { return std::string("http"); };
-        d.urlOpener = opener;
-        d.signaller = signaller;
-        d.rescanDelay = 0.05;
-        model = std::make_unique<TarnwickViewModel>(std::move(d));
-    }
-
-    TempDir folder;
-    std::shared_ptr<GatedSockets> sockets;
-    std::shared_ptr<LockedProcessTable> table;
-    std::shared_ptr<RecordingOpener> opener;
-    std::shared_ptr<RecordingSignaller> signaller;
-    std::unique_ptr<TarnwickViewModel> model;
+// The view model over the fakes of the machine; nothing runs outside the test.
+struct MenuMachine : FakeMachine {
+    std::unique_ptr<TarnwickViewModel> model = std::make_unique<TarnwickViewModel>(dependencies());
 };
 
 inline PortProcess row(int32_t pid, int64_t port, std::string name, bool development = true) {
