@@ -1,4 +1,5 @@
 #include "app/tray/SingleInstance.hpp"
+#include "tests/support/EventLoopWait.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestProcess.hpp"
 
@@ -38,12 +39,12 @@ TEST(SingleInstance, ALaterStartHandsItsRequestToTheFirst) {
     QSignalSpy opened(&first, &SingleInstance::openRequested);
     EXPECT_TRUE(SingleInstance::handOver(name));
     EXPECT_TRUE(SingleInstance::handOver(name));
-    QTRY_COMPARE(opened.size(), 2);
+    ASSERT_EVENTUALLY_EQ(opened.size(), 2);
 
     SingleInstance second(name);
     EXPECT_FALSE(second.listen()) << "a live instance keeps its name";
     EXPECT_TRUE(SingleInstance::handOver(name));
-    QTRY_COMPARE(opened.size(), 3);
+    ASSERT_EVENTUALLY_EQ(opened.size(), 3);
 }
 
 TEST(SingleInstance, ASocketLeftByACrashIsTakenOver) {
@@ -63,7 +64,7 @@ TEST(SingleInstance, ASocketLeftByACrashIsTakenOver) {
     ASSERT_TRUE(instance.listen());
     QSignalSpy opened(&instance, &SingleInstance::openRequested);
     EXPECT_TRUE(SingleInstance::handOver(QString::fromStdString(path)));
-    QTRY_COMPARE(opened.size(), 1);
+    ASSERT_EVENTUALLY_EQ(opened.size(), 1);
 }
 
 // The program itself: checks that need no display of its own come before Qt starts.
@@ -82,7 +83,7 @@ TEST(SingleInstance, TheProgramHandsOverOrSaysWhyItCannotStart) {
     QSignalSpy opened(&first, &SingleInstance::openRequested);
     const auto second = runToEnd({kTarnwick}, {.environment = environment(display)});
     EXPECT_EQ(second.exitCode(), 0) << second.err;
-    QTRY_COMPARE(opened.size(), 1);
+    ASSERT_EVENTUALLY_EQ(opened.size(), 1);
 
     struct Case {
         std::string display;

@@ -1,3 +1,4 @@
+#include "tests/support/EventLoopWait.hpp"
 #include "tests/ui/MenuFixture.hpp"
 #include "ui/menu/HeaderBar.hpp"
 #include "ui/menu/KeyHint.hpp"
@@ -47,7 +48,7 @@ TEST(MenuContentView, HeaderTitleButtonsAndSwitch) {
     const int scans = menu.machine.sockets->scans();
     click(rescan);
     EXPECT_FALSE(menu.model().isConfirmingKillAll());
-    QTRY_VERIFY(menu.machine.sockets->scans() > scans);
+    ASSERT_EVENTUALLY(menu.machine.sockets->scans() > scans);
 
     auto& showAll = menu.find<ToggleSwitch>("showAllSwitch");
     EXPECT_EQ(showAll.accessibleName(), "Show all");
@@ -71,7 +72,7 @@ TEST(MenuContentView, SearchBarFocusesOnTheNextTurnAndFollowsTheText) {
     EXPECT_TRUE(menu.content().isSearchVisible());
     EXPECT_TRUE(field.isVisible());
     EXPECT_FALSE(field.hasFocus()); // not within the click
-    QTRY_VERIFY(field.hasFocus());
+    ASSERT_EVENTUALLY(field.hasFocus());
     EXPECT_TRUE(menu.model().isSearchFieldFocused());
     EXPECT_EQ(search.accessibleName(), "Hide search");
     EXPECT_EQ(tooltipOf(search), "Hide search");
@@ -104,14 +105,14 @@ TEST(MenuContentView, SearchBarFocusesOnTheNextTurnAndFollowsTheText) {
     EXPECT_EQ(menu.model().searchText(), "");
     EXPECT_FALSE(menu.model().isSearchFieldFocused());
     EXPECT_EQ(search.accessibleName(), "Search processes");
-    QTRY_VERIFY(!field.isVisible());
+    ASSERT_EVENTUALLY(!field.isVisible());
 }
 
 TEST(MenuContentView, ClosingTheMenuHidesTheSearchBar) {
     MenuFixture menu;
     auto& field = menu.find<QLineEdit>("searchField");
     click(menu.find<HoverButton>("searchButton"));
-    QTRY_VERIFY(field.hasFocus());
+    ASSERT_EVENTUALLY(field.hasFocus());
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(&menu.content().list(), &enter);
     EXPECT_TRUE(menu.content().isContentHovered());
@@ -234,7 +235,7 @@ TEST(MenuContentView, KeyHintsWhileTheKeyboardDrivesTheList) {
     menu.model().setKeyboardNavigationActive(true);
     EXPECT_TRUE(separator.isVisible());
     EXPECT_TRUE(reveal.isRevealed());
-    QTRY_COMPARE(reveal.progress(), 1.0);
+    ASSERT_EVENTUALLY_EQ(reveal.progress(), 1.0);
     QStringList hints;
     for (const KeyHint* hint : reveal.findChildren<KeyHint*>())
         hints << hint->key() + " " + hint->label();
@@ -242,7 +243,7 @@ TEST(MenuContentView, KeyHintsWhileTheKeyboardDrivesTheList) {
 
     menu.model().setKeyboardNavigationActive(false);
     EXPECT_FALSE(separator.isVisible());
-    QTRY_VERIFY(!reveal.isVisible());
+    ASSERT_EVENTUALLY(!reveal.isVisible());
 }
 
 } // namespace

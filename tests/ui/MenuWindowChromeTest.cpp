@@ -1,3 +1,4 @@
+#include "tests/support/EventLoopWait.hpp"
 #include "tests/ui/MenuFixture.hpp"
 #include "ui/menu/EmptyStateView.hpp"
 #include "ui/menu/ProcessListView.hpp"
@@ -46,7 +47,7 @@ TEST(MenuWindowChrome, ReportsEachNewNaturalSize) {
     // Rows replace the empty state: the list's natural height.
     menu.model().setProcesses(rows(3));
     const int listed = empty - menu.content().list().emptyState().height() + 3 * 52;
-    QTRY_COMPARE(menu.reportedHeight(), listed);
+    ASSERT_EVENTUALLY_EQ(menu.reportedHeight(), listed);
 
     // The same rows again change nothing, and nothing is reported.
     const size_t reports = menu.sizes.size();
@@ -56,20 +57,21 @@ TEST(MenuWindowChrome, ReportsEachNewNaturalSize) {
 
     // An expanded row.
     menu.content().list().rows().rowView(rows(3)[0].id())->setExpanded(true);
-    QTRY_COMPARE(menu.reportedHeight(), listed - 52 + kExpandedHeight);
+    ASSERT_EVENTUALLY_EQ(menu.reportedHeight(), listed - 52 + kExpandedHeight);
     menu.content().list().rows().rowView(rows(3)[0].id())->setExpanded(false);
-    QTRY_COMPARE(menu.reportedHeight(), listed);
+    ASSERT_EVENTUALLY_EQ(menu.reportedHeight(), listed);
 
     // The search bar, at the end of its slide.
     QTest::mouseClick(&menu.find<HoverButton>("searchButton"), Qt::LeftButton);
     auto& reveal = menu.find<RevealBox>("searchReveal");
-    QTRY_COMPARE(reveal.progress(), 1.0);
-    QTRY_COMPARE(menu.reportedHeight(), listed + reveal.child().sizeHint().height());
+    ASSERT_EVENTUALLY_EQ(reveal.progress(), 1.0);
+    ASSERT_EVENTUALLY_EQ(menu.reportedHeight(), listed + reveal.child().sizeHint().height());
     EXPECT_TRUE(noRepeats(menu.sizes));
 
     // Nine rows scroll in 416.
     menu.model().setProcesses(rows(40));
-    QTRY_COMPARE(menu.reportedHeight(), listed + reveal.child().sizeHint().height() + 416 - 3 * 52);
+    ASSERT_EVENTUALLY_EQ(menu.reportedHeight(),
+                         listed + reveal.child().sizeHint().height() + 416 - 3 * 52);
     EXPECT_EQ(menu.chrome.height(), menu.reportedHeight());
     EXPECT_TRUE(noRepeats(menu.sizes));
 }
@@ -79,17 +81,18 @@ TEST(MenuWindowChrome, GrowsWithARealRowsDetails) {
     MenuFixture menu;
     menu.model().setProcesses(rows(3));
     RowStack& stack = menu.content().list().rows();
-    QTRY_COMPARE(stack.height(), 3 * 52);
+    ASSERT_EVENTUALLY_EQ(stack.height(), 3 * 52);
     const int collapsed = menu.reportedHeight();
     PortRowView* view = stack.rowView(rows(3)[1].id());
     view->setExpanded(true);
-    QTRY_VERIFY(menu.reportedHeight() > collapsed);
-    QTRY_COMPARE(stack.rowView(rows(3)[2].id())->geometry().top(), view->geometry().bottom() + 1);
+    ASSERT_EVENTUALLY(menu.reportedHeight() > collapsed);
+    ASSERT_EVENTUALLY_EQ(stack.rowView(rows(3)[2].id())->geometry().top(),
+                         view->geometry().bottom() + 1);
     EXPECT_EQ(view->height(), view->sizeHint().height());
     EXPECT_EQ(menu.reportedHeight(), collapsed + view->height() - 52);
 
     view->setExpanded(false);
-    QTRY_COMPARE(menu.reportedHeight(), collapsed);
+    ASSERT_EVENTUALLY_EQ(menu.reportedHeight(), collapsed);
 }
 
 TEST(MenuWindowChrome, FollowsANewWidth) {

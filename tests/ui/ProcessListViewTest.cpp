@@ -1,4 +1,5 @@
 #include "ui/menu/ProcessListView.hpp"
+#include "tests/support/EventLoopWait.hpp"
 #include "tests/ui/MenuTestSupport.hpp"
 #include "ui/menu/EmptyStateView.hpp"
 #include "ui/menu/RowLayout.hpp"
@@ -175,7 +176,7 @@ TEST(ProcessListView, CentresANewlySelectedRowAndNothingElse) {
     machine.model->setSelectedProcessID(visible[10].id());
     const int centred = centredOffset(10 * 52, 52, 416, 20 * 52);
     ASSERT_GT(centred, 0);
-    QTRY_COMPARE(stack.scrollOffset(), centred);
+    ASSERT_EVENTUALLY_EQ(stack.scrollOffset(), centred);
 
     // Nothing, an unknown id, and the same id once more (every scan re-assigns it) leave a
     // scrolled list where the user put it.
@@ -188,7 +189,7 @@ TEST(ProcessListView, CentresANewlySelectedRowAndNothingElse) {
         EXPECT_EQ(stack.scrollOffset(), 0);
     }
     machine.model->setSelectedProcessID(visible[19].id());
-    QTRY_COMPARE(stack.scrollOffset(), stack.verticalScrollBar()->maximum());
+    ASSERT_EVENTUALLY_EQ(stack.scrollOffset(), stack.verticalScrollBar()->maximum());
     stack.setScrollOffset(0);
     machine.model->setSelectedProcessID(visible[19].id());
     EXPECT_TRUE(fixture.still());
@@ -260,7 +261,7 @@ TEST(ProcessListView, KeepsEachRowsExpansionWhileItsIdStays) {
     stack.rowView(list[1].id())->setExpanded(true);
     EXPECT_EQ(stack.contentHeight(), 2 * 52 + kExpandedHeight);
     EXPECT_EQ(stack.rowView(list[2].id())->geometry().top(), 52 + kExpandedHeight);
-    QTRY_COMPARE(fixture.list->height(), 2 * 52 + kExpandedHeight);
+    ASSERT_EVENTUALLY_EQ(fixture.list->height(), 2 * 52 + kExpandedHeight);
 
     machine.model->setProcesses(list); // a rescan that keeps the id
     EXPECT_TRUE(stack.rowView(list[1].id())->isExpanded());
