@@ -208,7 +208,12 @@ void AppDelegate::activated(QSystemTrayIcon::ActivationReason reason) {
     case QSystemTrayIcon::Trigger:
         togglePopover();
         break;
-    case QSystemTrayIcon::DoubleClick: // hosts send a Trigger first, which already toggled
+    case QSystemTrayIcon::DoubleClick:
+        // A Trigger came first and opened the panel; with none, or when the panel closed in
+        // between (a click elsewhere, then the icon again within the double-click time), the
+        // double click is the user asking for the panel. GNOME's AppIndicator activates so.
+        if (menuPanel_ && !menuPanel_->isVisible()) openPanel(false);
+        break;
     case QSystemTrayIcon::MiddleClick:
     case QSystemTrayIcon::Context: // the host shows the context menu itself
     case QSystemTrayIcon::Unknown:

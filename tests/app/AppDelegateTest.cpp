@@ -1,5 +1,6 @@
 #include "app/tray/MenuPanel.hpp"
 #include "tests/app/TrayTestSupport.hpp"
+#include "tests/support/EventLoopWait.hpp"
 #include "ui/menu/MenuWindowChrome.hpp"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ TEST(AppDelegate, TheIconTogglesThePanelPlacedUnderIt) {
     EXPECT_TRUE(tray.model().fastTimer() && tray.model().fastTimer()->isActive());
     EXPECT_FALSE(tray.model().keyboardNavigationActive());
     // Right end of the bar: 12 inside the right edge, 2 below the icon.
-    QTRY_COMPARE(tray.panel().geometry(), QRect(1438, 28, 470, naturalHeight(tray)));
+    ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(1438, 28, 470, naturalHeight(tray)));
     EXPECT_EQ(tray.delegate->panelAnchorTopY(), (tray::PanelAnchor{tray::TrayEdge::top, -28}));
     EXPECT_TRUE(tray.panel().chrome().isTranslucent());
     EXPECT_GE(tray.desktop.keptOutOfTaskbar, 1);
@@ -70,11 +71,18 @@ TEST(AppDelegate, TheIconTogglesThePanelPlacedUnderIt) {
     EXPECT_FALSE(tray.model().isMenuOpen());
     EXPECT_FALSE(tray.delegate->panelAnchorTopY());
 
+    // A click on the icon soon after the panel closed arrives as a double click alone (and
+    // GNOME's AppIndicator activates only so): it opens the panel.
+    emit tray.desktop.item->activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(tray.panel().isVisible());
+    trigger(tray);
+    EXPECT_FALSE(tray.panel().isVisible());
+
     // Without a compositor the panel is opaque, its corners cut by a mask.
     tray.desktop.compositing = false;
     tray.desktop.item->rect = QRect(4, 4, 22, 22);
     trigger(tray);
-    QTRY_COMPARE(tray.panel().geometry(), QRect(12, 28, 470, naturalHeight(tray)));
+    ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(12, 28, 470, naturalHeight(tray)));
     EXPECT_FALSE(tray.panel().chrome().isTranslucent());
     EXPECT_FALSE(tray.panel().mask().isEmpty());
     EXPECT_FALSE(tray.panel().mask().contains(QPoint(0, 0)));
@@ -86,7 +94,7 @@ TEST(AppDelegate, WithoutIconGeometryThePanelOpensAtThePointer) {
     tray.desktop.pointer = QPoint(1000, 200); // on the icon's menu, below the bar
     emit tray.desktop.item->openRequested();
     ASSERT_TRUE(tray.panel().isVisible());
-    QTRY_COMPARE(tray.panel().geometry(), QRect(765, 203, 470, naturalHeight(tray)));
+    ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(765, 203, 470, naturalHeight(tray)));
     // The menu opens, it never closes.
     emit tray.desktop.item->openRequested();
     EXPECT_TRUE(tray.panel().isVisible());
@@ -101,7 +109,7 @@ TEST(AppDelegate, RequestsAndLostActivationCloseThePanel) {
     ASSERT_TRUE(tray.panel().isVisible());
     emit tray.model().closePopoverRequested();
     EXPECT_TRUE(tray.panel().isVisible()) << "delivered on a later turn";
-    QTRY_VERIFY(!tray.panel().isVisible());
+    ASSERT_EVENTUALLY(!tray.panel().isVisible());
     EXPECT_FALSE(tray.model().isMenuOpen());
 
     trigger(tray);
@@ -110,7 +118,7 @@ TEST(AppDelegate, RequestsAndLostActivationCloseThePanel) {
     elsewhere.setGeometry(100, 500, 100, 100);
     elsewhere.show();
     elsewhere.activateWindow();
-    QTRY_VERIFY(!tray.panel().isVisible());
+    ASSERT_EVENTUALLY(!tray.panel().isVisible());
     EXPECT_FALSE(tray.model().isMenuOpen());
 }
 
@@ -119,13 +127,13 @@ TEST(AppDelegate, ASizeReportReplacesThePanelOnceOnTheNextTurn) {
     ASSERT_TRUE(tray.launch());
     tray.desktop.item->rect = QRect(950, 4, 22, 22);
     trigger(tray);
-    QTRY_COMPARE(tray.panel().geometry(), QRect(726, 28, 470, naturalHeight(tray)));
+    ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(726, 28, 470, naturalHeight(tray)));
     settle();
 
     EventCounter resizes(tray.panel(), QEvent::Resize);
     tray.delegate->contentSizeDidChange(470, 333);
     EXPECT_EQ(tray.panel().height(), naturalHeight(tray)) << "not within the report";
-    QTRY_COMPARE(tray.panel().geometry(), QRect(726, 28, 470, 333));
+    ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(726, 28, 470, 333));
     EXPECT_EQ(resizes.count, 1);
     tray.delegate->contentSizeDidChange(470, 333);
     tray.delegate->contentSizeDidChange(0, 0);
@@ -135,34 +143,34 @@ TEST(AppDelegate, ASizeReportReplacesThePanelOnceOnTheNextTurn) {
 
     // Taller than the room: cut to it, the top stays.
     tray.delegate->contentSizeDidChange(470, 5000);
-    QTRY_COMPARE(tray.panel().geometry(), QRect(726, 28, 470, 1040));
+    ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(726, 28, 470, 1040));
 
     // A report while closed is kept only; the next opening measures afresh.
     trigger(tray);
     tray.delegate->contentSizeDidChange(470, 250);
     EXPECT_EQ(tray.delegate->latestContentSize(), (tray::Size{470, 250}));
     trigger(tray);
-    QTRY_COMPARE(tray.panel().geometry(), QRect(726, 28, 470, naturalHeight(tray)));
+    ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(726, 28, 470, naturalHeight(tray)));
 }
 
 TEST(AppDelegate, TheTooltipFollowsTheCountOnlyWhenItChanges) {
     TrayHarness tray;
     ASSERT_TRUE(tray.launch());
     auto& counts = tray.desktop.item->counts;
-    QTRY_COMPARE(counts, (std::vector<qsizetype>{0}));
+    ASSERT_EVENTUALLY_EQ(counts, (std::vector<qsizetype>{0}));
 
     tray.model().setProcesses(trayRows(3));
     EXPECT_EQ(counts.size(), 1u) << "delivered on a later turn";
-    QTRY_COMPARE(counts, (std::vector<qsizetype>{0, 3}));
+    ASSERT_EVENTUALLY_EQ(counts, (std::vector<qsizetype>{0, 3}));
     tray.model().setProcesses(trayRows(3, 200));
     tray.model().setProcesses(trayRows(3));
     settle();
     EXPECT_EQ(counts, (std::vector<qsizetype>{0, 3}));
     tray.model().setProcesses(trayRows(12));
-    QTRY_COMPARE(counts, (std::vector<qsizetype>{0, 3, 12}));
+    ASSERT_EVENTUALLY_EQ(counts, (std::vector<qsizetype>{0, 3, 12}));
     EXPECT_EQ(tray.panel().windowTitle(), "Tarnwick (12)");
     tray.model().setProcesses({});
-    QTRY_COMPARE(counts, (std::vector<qsizetype>{0, 3, 12, 0}));
+    ASSERT_EVENTUALLY_EQ(counts, (std::vector<qsizetype>{0, 3, 12, 0}));
     EXPECT_EQ(tray.panel().windowTitle(), "Tarnwick");
 }
 
@@ -173,7 +181,7 @@ TEST(AppDelegate, KeyboardNavigationTakesTheKeysItConsumesBeforeAnyControl) {
     QSignalSpy scanned(&tray.model(), &TarnwickViewModel::scanFinished);
     tray.delegate->openPanel(true);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&tray.panel()));
-    QTRY_VERIFY(!scanned.isEmpty()); // the opening's scan has published
+    ASSERT_EVENTUALLY(!scanned.isEmpty()); // the opening's scan has published
     tray.model().setProcesses(trayRows(3));
     tray.model().syncSelection(true);
     ASSERT_EQ(tray.model().selectedProcessID(), "100-3000");
@@ -193,7 +201,7 @@ TEST(AppDelegate, KeyboardNavigationTakesTheKeysItConsumesBeforeAnyControl) {
 
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_EQ(reached.count, 3);
-    QTRY_VERIFY(!tray.panel().isVisible());
+    ASSERT_EVENTUALLY(!tray.panel().isVisible());
     EXPECT_FALSE(tray.model().keyboardNavigationActive());
 
     // Opened by the icon, navigation is off and every key reaches the controls.
@@ -213,7 +221,7 @@ TEST(AppDelegate, KeyboardNavigationTakesTheKeysItConsumesBeforeAnyControl) {
 TEST(AppDelegate, WithoutATrayHostThePanelStandsAsAWindowUntilOneComes) {
     TrayHarness tray(false, {.trayWaitMs = 0, .trayPollMs = 10});
     ASSERT_TRUE(tray.launch());
-    QTRY_VERIFY(tray.panel().isVisible());
+    ASSERT_EVENTUALLY(tray.panel().isVisible());
     EXPECT_FALSE(tray.delegate->isInTray());
     EXPECT_FALSE(tray.desktop.item->visible);
     EXPECT_EQ(tray.panel().presentation(), MenuPanel::Presentation::window);
@@ -239,13 +247,13 @@ TEST(AppDelegate, WithoutATrayHostThePanelStandsAsAWindowUntilOneComes) {
 
     // A tray host appears: the icon shows and the panel becomes the tray's again.
     tray.desktop.trayAvailable = true;
-    QTRY_VERIFY(tray.delegate->isInTray());
+    ASSERT_EVENTUALLY(tray.delegate->isInTray());
     EXPECT_TRUE(tray.desktop.item->visible);
     EXPECT_FALSE(tray.panel().isVisible());
     EXPECT_EQ(tray.panel().presentation(), MenuPanel::Presentation::popup);
     tray.desktop.item->rect = QRect(950, 4, 22, 22);
     trigger(tray);
-    QTRY_COMPARE(tray.panel().geometry(), QRect(726, 28, 470, naturalHeight(tray)));
+    ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(726, 28, 470, naturalHeight(tray)));
 }
 
 TEST(AppDelegate, QuitComesFromThePanelAndFromTheIconsMenu) {
