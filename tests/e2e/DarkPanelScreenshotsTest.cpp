@@ -2,6 +2,7 @@
 // (Qt 6.4 takes no dark scheme from a bare X session): the menu content over a fake view model
 // on the offscreen platform, grabbed into <build>/screenshots/dark-STATE.png beside the light
 // captures of the real tray. Each capture checks that the dark palette reached the panel.
+#include "tests/support/PanelPictures.hpp"
 #include "tests/ui/MenuFixture.hpp"
 #include "tests/ui/PointerEvents.hpp"
 #include "ui/menu/RevealBox.hpp"
@@ -19,20 +20,6 @@
 
 namespace tarnwick::testing {
 namespace {
-
-QPalette darkPalette() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2e));
-    p.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::Base, QColor(0x1f, 0x1f, 0x22));
-    p.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::Button, QColor(0x35, 0x35, 0x39));
-    p.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::Highlight, QColor(0x3d, 0x8b, 0xfd));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::PlaceholderText, QColor(0x8a, 0x8a, 0x8e));
-    return p;
-}
 
 // The three servers of the end-to-end captures, a few minutes old.
 std::vector<PortProcess> servers() {
@@ -89,7 +76,7 @@ TEST(DarkPanelScreenshots, EveryStateOfThePanel) {
     for (const auto& state : states) {
         SCOPED_TRACE(state.name);
         MenuFixture menu;
-        menu.chrome.setPalette(darkPalette());
+        menu.chrome.setPalette(darkPanelPalette());
         menu.model().setProcesses(servers());
         settle();
         state.arrange(menu);

@@ -55,11 +55,7 @@ protected:
     void SetUp() override {
         TrayFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* name : {"storefront-web", "billing-api", "docs-portal"})
-            startServer(name);
-        startTarnwick();
-        ASSERT_TRUE(eventually([&] { return iconFrame().has_value(); }, kLimit))
-            << "no tarnwick icon in tint2's tray";
+        startServersAndTray();
     }
 };
 

@@ -97,6 +97,16 @@ protected:
     }
     void stopTarnwick() { tarnwick_.reset(); }
 
+    // The desktop most tests start from: three development servers, and the tray with its
+    // icon in tint2's tray.
+    void startServersAndTray() {
+        for (const char* name : {"storefront-web", "billing-api", "docs-portal"})
+            startServer(name);
+        startTarnwick();
+        ASSERT_TRUE(eventually([&] { return iconFrame().has_value(); }, kLimit))
+            << "no tarnwick icon in tint2's tray";
+    }
+
     // What `tarnwick list` counts right now in this home: the development servers of the
     // whole machine, as the tray should count them.
     size_t listedCount() const {

@@ -12,11 +12,7 @@ protected:
     void SetUp() override {
         TrayFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* name : {"storefront-web", "billing-api", "docs-portal"})
-            startServer(name);
-        startTarnwick();
-        ASSERT_TRUE(eventually([&] { return iconFrame().has_value(); }, kLimit))
-            << "no tarnwick icon in tint2's tray";
+        startServersAndTray();
     }
 
     // Captures the panel once `holds` is true of its tree; false when it never was.
