@@ -86,6 +86,15 @@ TEST(InstantTooltip, ShowsAfterTheDelayAndHidesAtOnce) {
 
     hover(*window.control, false);
     EXPECT_FALSE(tip->isShowing()); // without running the event loop
+
+    // A click hides it too, and it stays hidden until the pointer comes back.
+    hover(*window.control, true);
+    ASSERT_TRUE(showsWithin(*tip, kWaitMs));
+    QTest::mousePress(window.control, Qt::LeftButton);
+    EXPECT_FALSE(tip->isShowing());
+    QTest::mouseRelease(window.control, Qt::LeftButton);
+    QTest::qWait(2 * InstantTooltip::delayMs);
+    EXPECT_FALSE(tip->isShowing());
 }
 
 TEST(InstantTooltip, ReEnteringRestartsTheWait) {

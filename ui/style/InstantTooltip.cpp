@@ -74,6 +74,9 @@ bool InstantTooltip::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::Leave:
         case QEvent::Hide:
+        // Like the desktop's own tooltips: a click means the hint has been read, and the
+        // hint must not stay over what the click opens (a row's details, under its port).
+        case QEvent::MouseButtonPress:
             if (wait_) wait_->stop();
             hide();
             break;
