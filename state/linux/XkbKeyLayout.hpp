@@ -1,0 +1,34 @@
+#pragma once
+
+#include "state/HotKeyText.hpp"
+
+#include <memory>
+#include <string>
+
+struct xkb_context;
+struct xkb_keymap;
+
+namespace tarnwick {
+
+// A keyboard layout read by libxkbcommon from its rules, model, layout and variant names (the
+// X server's _XKB_RULES_NAMES, or the defaults when they are empty).
+class XkbKeyLayout final : public KeyLayout {
+public:
+    struct Names {
+        std::string rules, model, layout, variant, options;
+    };
+
+    // None when libxkbcommon cannot compile a keymap from the names.
+    static std::unique_ptr<XkbKeyLayout> fromNames(const Names& names);
+    ~XkbKeyLayout() override;
+
+    std::optional<std::string> symbol(uint32_t keyCode) const override;
+
+private:
+    XkbKeyLayout(xkb_context* context, xkb_keymap* keymap);
+
+    xkb_context* context_;
+    xkb_keymap* keymap_;
+};
+
+} // namespace tarnwick
