@@ -1,0 +1,74 @@
+#include "ui/settings/GeneralSettingsPage.hpp"
+
+#include "state/TarnwickViewModel.hpp"
+#include "ui/settings/SettingsSection.hpp"
+#include "ui/settings/SettingsToggle.hpp"
+#include "ui/settings/VersionLabel.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tarnwick::ui {
+
+GeneralSettingsPage::GeneralSettingsPage(TarnwickViewModel& viewModel, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel),
+      launchAtLogin_(
+          settingsToggle(QStringLiteral("launchAtLoginToggle"), QStringLiteral("Launch at login"))),
+      showAll_(settingsToggle(QStringLiteral("showAllToggle"),
+                              QStringLiteral("Show all listening ports"))),
+      closeAfterAction_(settingsToggle(QStringLiteral("closeAfterActionToggle"),
+                                       QStringLiteral("Close menu after opening"))),
+      version_(new QLabel) {
+    setObjectName(QStringLiteral("generalSettingsPage"));
+
+    auto* general =
+        new SettingsSection(QStringLiteral("generalSection"), QStringLiteral("General"));
+    general->addRow(launchAtLogin_);
+    general->addRow(showAll_);
+    general->addRow(captionLabel(QStringLiteral("showAllCaption"),
+                                 QStringLiteral("When off, only development servers are shown.")));
+    general->addRow(closeAfterAction_);
+    general->addRow(captionLabel(
+        QStringLiteral("closeAfterActionCaption"),
+        QStringLiteral(
+            "Dismiss the menu when you open a server or terminal. Turn off to keep it open.")));
+
+    auto* about = new SettingsSection(QStringLiteral("aboutSection"), QStringLiteral("About"));
+    auto* versionRow = new QHBoxLayout;
+    auto* versionTitle = new QLabel(QStringLiteral("Version"));
+    versionTitle->setObjectName(QStringLiteral("versionTitle"));
+    versionTitle->setAccessibleName(versionTitle->text());
+    version_->setObjectName(QStringLiteral("versionValue"));
+    version_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    versionRow->addWidget(versionTitle);
+    versionRow->addStretch();
+    versionRow->addWidget(version_);
+    about->addRow(versionRow);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(general);
+    layout->addWidget(about);
+    layout->addStretch();
+
+    connect(launchAtLogin_, &QCheckBox::toggled, &viewModel_, &TarnwickViewModel::setLaunchAtLogin);
+    connect(showAll_, &QCheckBox::toggled, &viewModel_, &TarnwickViewModel::setShowAll);
+    connect(closeAfterAction_, &QCheckBox::toggled, &viewModel_,
+            &TarnwickViewModel::setClosePopoverAfterAction);
+    for (const auto changed :
+         {&TarnwickViewModel::launchAtLoginChanged, &TarnwickViewModel::showAllChanged,
+          &TarnwickViewModel::closePopoverAfterActionChanged})
+        connect(&viewModel_, changed, this, &GeneralSettingsPage::load);
+    load();
+}
+
+void GeneralSettingsPage::load() {
+    showValue(*launchAtLogin_, viewModel_.launchAtLogin());
+    showValue(*showAll_, viewModel_.showAll());
+    showValue(*closeAfterAction_, viewModel_.closePopoverAfterAction());
+    const QString version = QString::fromStdString(programVersionLabel());
+    version_->setText(version);
+    version_->setAccessibleName(version);
+}
+
+} // namespace tarnwick::ui
