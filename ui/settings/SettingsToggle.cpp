@@ -8,6 +8,8 @@ QCheckBox* settingsToggle(const QString& objectName, const QString& text, QWidge
     auto* toggle = new QCheckBox(text, parent);
     toggle->setObjectName(objectName);
     toggle->setAccessibleName(text);
+    // As wide as its box and text, so a click beside the text does not miss it unseen.
+    toggle->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return toggle;
 }
 

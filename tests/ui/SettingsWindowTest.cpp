@@ -1,0 +1,228 @@
+// The Settings window over the real view model: its frame and tabs, each control's binding in
+// both directions, the shortcut row's disabling and reset, and the interval's range and label.
+#include "ui/settings/SettingsWindow.hpp"
+
+#include "state/HotKeyText.hpp"
+#include "tests/ui/MenuTestSupport.hpp"
+#include "ui/settings/HotKeyRecorder.hpp"
+#include "ui/settings/RefreshSettingsPage.hpp"
+#include "ui/settings/VersionLabel.hpp"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace tarnwick::ui {
+namespace {
+
+struct SettingsFixture {
+    SettingsFixture() { window.showAndRaise(); }
+
+    template <typename T> T& find(const char* name) {
+        T* widget = window.findChild<T*>(QString::fromLatin1(name));
+        if (!widget) {
+            ADD_FAILURE() << "no " << name;
+            std::abort();
+        }
+        return *widget;
+    }
+    void showTab(int index) {
+        window.tabs().setCurrentIndex(index);
+        testing::settle();
+    }
+    TarnwickViewModel& model() { return *machine.model; }
+    // A fresh view model over the preferences written so far.
+    std::unique_ptr<TarnwickViewModel> reloaded() {
+        model().flushPreferences();
+        return std::make_unique<TarnwickViewModel>(machine.dependencies());
+    }
+
+    testing::MenuMachine machine;
+    SettingsWindow window{*machine.model, nullptr};
+};
+
+TEST(SettingsVersion, Texts) {
+    using Text = std::optional<std::string>;
+    struct Case {
+        Text shortVersion, build;
+        const char* shown;
+    };
+    const std::vector<Case> cases{
+        {"1.2", "45", "v1.2 (45)"},
+        {"1.2", "1.2", "v1.2"},
+        {"1.2", "", "v1.2"},
+        {"1.2", std::nullopt, "v1.2"},
+        {std::nullopt, "45", "v\u2014 (45)"},
+        {std::nullopt, std::nullopt, "v\u2014"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(versionLabel(c.shortVersion, c.build), c.shown)
+            << c.shortVersion.value_or("missing") << " / " << c.build.value_or("missing");
+}
+
+TEST(SettingsInterval, Labels) {
+    const std::vector<std::pair<double, const char*>> cases{{1, "1s"},   {2, "2s"},   {10, "10s"},
+                                                            {2.4, "2s"}, {2.6, "3s"}, {30, "30s"}};
+    for (const auto& [seconds, shown] : cases)
+        EXPECT_EQ(intervalLabel(seconds), shown) << seconds;
+}
+
+TEST(SettingsWindow, FrameAndTabs) {
+    SettingsFixture f;
+    EXPECT_EQ(f.window.windowTitle(), "Tarnwick Settings");
+    EXPECT_EQ(f.window.size(), QSize(420, 360));
+    EXPECT_EQ(f.window.minimumSize(), f.window.maximumSize());
+    const QStringList labels{"General", "Shortcut", "Refresh"};
+    ASSERT_EQ(f.window.tabs().count(), labels.size());
+    for (int i = 0; i < labels.size(); ++i)
+        EXPECT_EQ(f.window.tabs().tabText(i), labels[i]);
+    EXPECT_EQ(f.window.tabs().currentIndex(), 0);
+    EXPECT_EQ(f.find<QLabel>("versionValue").text(), QString::fromStdString(programVersionLabel()));
+    EXPECT_TRUE(f.find<QLabel>("versionValue").text().startsWith("v"));
+}
+
+TEST(SettingsWindow, GeneralTogglesFollowAndWriteTheViewModel) {
+    struct Case {
+        const char* toggle;
+        bool (TarnwickViewModel::*get)() const;
+        void (TarnwickViewModel::*set)(bool);
+    };
+    const std::vector<Case> cases{
+        {"launchAtLoginToggle", &TarnwickViewModel::launchAtLogin,
+         &TarnwickViewModel::setLaunchAtLogin},
+        {"showAllToggle", &TarnwickViewModel::showAll, &TarnwickViewModel::setShowAll},
+        {"closeAfterActionToggle", &TarnwickViewModel::closePopoverAfterAction,
+         &TarnwickViewModel::setClosePopoverAfterAction},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toggle);
+        SettingsFixture f;
+        auto& toggle = f.find<QCheckBox>(c.toggle);
+        EXPECT_EQ(toggle.accessibleName(), toggle.text());
+        const bool initial = (f.model().*c.get)();
+        EXPECT_EQ(toggle.isChecked(), initial);
+
+        QTest::mouseClick(&toggle, Qt::LeftButton);
+        EXPECT_EQ((f.model().*c.get)(), !initial);
+        EXPECT_EQ((f.reloaded().get()->*c.get)(), c.toggle == std::string("launchAtLoginToggle")
+                                                      ? initial // the login item is the record
+                                                      : !initial);
+
+        (f.model().*c.set)(initial);
+        EXPECT_EQ(toggle.isChecked(), initial);
+    }
+}
+
+TEST(SettingsWindow, LaunchAtLoginGoesToTheLoginItem) {
+    SettingsFixture f;
+    QTest::mouseClick(&f.find<QCheckBox>("launchAtLoginToggle"), Qt::LeftButton);
+    QTest::mouseClick(&f.find<QCheckBox>("launchAtLoginToggle"), Qt::LeftButton);
+    EXPECT_EQ(f.machine.loginItem->calls, (std::vector<bool>{true, false}));
+}
+
+TEST(SettingsWindow, ShortcutRowIsDisabledWhileTheShortcutIsOff) {
+    SettingsFixture f;
+    f.showTab(1);
+    auto& toggle = f.find<QCheckBox>("hotKeyEnabledToggle");
+    auto& recorder = f.find<HotKeyRecorder>("hotKeyRecorder");
+    auto& reset = f.find<QPushButton>("resetShortcutButton");
+    EXPECT_TRUE(toggle.isChecked());
+    EXPECT_TRUE(recorder.isEnabled());
+
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    EXPECT_FALSE(f.model().hotKeyEnabled());
+    EXPECT_FALSE(f.reloaded()->hotKeyEnabled());
+    EXPECT_FALSE(recorder.isEnabled());
+    EXPECT_FALSE(reset.isEnabled());
+    QSignalSpy configChanges(&f.model(), &TarnwickViewModel::hotKeyConfigChanged);
+    QTest::mouseClick(&recorder, Qt::LeftButton);
+    QTest::mouseClick(&reset, Qt::LeftButton);
+    EXPECT_FALSE(f.model().isRecordingHotKey());
+    EXPECT_TRUE(configChanges.isEmpty());
+
+    // Turned back on by the shell or by the toggle itself, which stays usable.
+    f.model().setHotKeyEnabled(true);
+    EXPECT_TRUE(toggle.isChecked());
+    EXPECT_TRUE(recorder.isEnabled());
+    // A registration that fails turns the preference off again, and the toggle with it.
+    f.model().setHotKeyEnabled(false);
+    EXPECT_FALSE(toggle.isChecked());
+    EXPECT_TRUE(toggle.isEnabled());
+}
+
+TEST(SettingsWindow, ResetStoresTheDefaultEvenWhenItIsCurrent) {
+    for (const HotKeyConfig current : {HotKeyConfig{40, 0x1800}, defaultShortcut}) {
+        SCOPED_TRACE(current.keyCode);
+        SettingsFixture f;
+        f.showTab(1);
+        f.model().setHotKeyConfig(current);
+        QSignalSpy configChanges(&f.model(), &TarnwickViewModel::hotKeyConfigChanged);
+        QTest::mouseClick(&f.find<QPushButton>("resetShortcutButton"), Qt::LeftButton);
+        EXPECT_EQ(configChanges.size(), 1);
+        EXPECT_EQ(f.reloaded()->hotKeyConfig(), defaultShortcut);
+        EXPECT_EQ(f.find<HotKeyRecorder>("hotKeyRecorder").text(),
+                  QString::fromStdString(displayString(defaultShortcut, nullptr)));
+    }
+}
+
+TEST(SettingsWindow, LeavingTheTabOrClosingEndsRecording) {
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "closed" : "other tab");
+        SettingsFixture f;
+        f.showTab(1);
+        QTest::mouseClick(&f.find<HotKeyRecorder>("hotKeyRecorder"), Qt::LeftButton);
+        ASSERT_TRUE(f.model().isRecordingHotKey());
+        if (close)
+            f.window.close();
+        else
+            f.showTab(0);
+        EXPECT_FALSE(f.model().isRecordingHotKey());
+        EXPECT_EQ(f.model().hotKeyConfig(), defaultShortcut);
+    }
+}
+
+TEST(SettingsWindow, IntervalSliderAndLabel) {
+    SettingsFixture f;
+    f.showTab(2);
+    auto& slider = f.find<QSlider>("intervalSlider");
+    auto& label = f.find<QLabel>("intervalValue");
+    EXPECT_EQ(slider.minimum(), 1);
+    EXPECT_EQ(slider.maximum(), 10);
+    EXPECT_EQ(slider.singleStep(), 1);
+    EXPECT_EQ(label.text(), "2s");
+    EXPECT_EQ(slider.value(), 2);
+
+    struct Case {
+        const char* name;
+        std::function<void(QSlider&)> move;
+        double seconds;
+    };
+    const std::vector<Case> cases{
+        {"to the right end", [](QSlider& s) { QTest::keyClick(&s, Qt::Key_End); }, 10},
+        {"past the right end", [](QSlider& s) { QTest::keyClick(&s, Qt::Key_Right); }, 10},
+        {"to the left end", [](QSlider& s) { QTest::keyClick(&s, Qt::Key_Home); }, 1},
+        {"one step", [](QSlider& s) { QTest::keyClick(&s, Qt::Key_Right); }, 2},
+    };
+    slider.setFocus();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.move(slider);
+        EXPECT_EQ(f.model().metricsInterval(), c.seconds);
+        EXPECT_EQ(label.text().toStdString(), intervalLabel(c.seconds));
+        EXPECT_EQ(f.reloaded()->metricsInterval(), c.seconds);
+    }
+
+    // The label shows the property whatever it is; the slider stops at its end.
+    f.model().setMetricsInterval(30);
+    EXPECT_EQ(label.text(), "30s");
+    EXPECT_EQ(slider.value(), 10);
+    EXPECT_EQ(f.model().metricsInterval(), 30);
+}
+
+} // namespace
+} // namespace tarnwick::ui
