@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsWindow.hpp"
 
 #include "ui/settings/GeneralSettingsPage.hpp"
+#include "ui/settings/KeyboardIcon.hpp"
 #include "ui/settings/RefreshSettingsPage.hpp"
 #include "ui/settings/ShortcutSettingsPage.hpp"
 #include "ui/style/Palette.hpp"
@@ -23,17 +24,26 @@ SettingsWindow::SettingsWindow(TarnwickViewModel& viewModel, const KeyLayout* la
     tabs_->setObjectName(QStringLiteral("settingsTabs"));
     tabs_->setAccessibleName(QStringLiteral("Settings"));
     tabs_->setDocumentMode(true);
-    const QColor tint = Palette::of(*this).primary;
-    tabs_->addTab(new GeneralSettingsPage(viewModel), symbolIcon(QStringLiteral("gearshape"), tint),
-                  QStringLiteral("General"));
-    tabs_->addTab(new ShortcutSettingsPage(viewModel, layout),
-                  symbolIcon(QStringLiteral("keyboard"), tint), QStringLiteral("Shortcut"));
-    tabs_->addTab(new RefreshSettingsPage(viewModel),
-                  symbolIcon(QStringLiteral("arrow.clockwise"), tint), QStringLiteral("Refresh"));
+    tabs_->addTab(new GeneralSettingsPage(viewModel), QStringLiteral("General"));
+    tabs_->addTab(new ShortcutSettingsPage(viewModel, layout), QStringLiteral("Shortcut"));
+    tabs_->addTab(new RefreshSettingsPage(viewModel), QStringLiteral("Refresh"));
+    tintTabIcons();
 
     auto* layoutBox = new QVBoxLayout(this);
     layoutBox->setContentsMargins(8, 8, 8, 8);
     layoutBox->addWidget(tabs_);
+}
+
+void SettingsWindow::tintTabIcons() {
+    const QColor tint = Palette::of(*this).primary;
+    tabs_->setTabIcon(0, symbolIcon(QStringLiteral("gearshape"), tint));
+    tabs_->setTabIcon(1, keyboardIcon(tint));
+    tabs_->setTabIcon(2, symbolIcon(QStringLiteral("arrow.clockwise"), tint));
+}
+
+void SettingsWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) tintTabIcons();
+    QWidget::changeEvent(event);
 }
 
 void SettingsWindow::showAndRaise() {

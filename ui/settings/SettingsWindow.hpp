@@ -28,7 +28,12 @@ public:
 
     QTabWidget& tabs() { return *tabs_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void tintTabIcons();
+
     QTabWidget* tabs_;
 };
 
