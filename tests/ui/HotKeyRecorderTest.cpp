@@ -18,6 +18,16 @@ namespace {
 
 const QString kRecording = QStringLiteral("Type shortcut\u2026");
 
+// A US layout: each key types what the key table's Qt key names, letters in lower case.
+class UsLayout : public KeyLayout {
+public:
+    std::optional<std::string> symbol(uint32_t keyCode) const override {
+        const auto key = qtKeyForKeyCode(keyCode);
+        if (!key || *key < Qt::Key_Exclam || *key > Qt::Key_AsciiTilde) return std::nullopt;
+        return QString(QChar(char16_t(*key))).toLower().toStdString();
+    }
+};
+
 // The recorder in a window beside a text field that has the focus, over the fake machine.
 struct RecorderFixture {
     RecorderFixture() {
@@ -177,11 +187,19 @@ TEST(HotKeyRecorder, EndsWhenTheShortcutIsTurnedOffOrTheControlGoes) {
     }
 }
 
-TEST(HotKeyRecorder, FollowsTheShortcutAssignedElsewhere) {
-    RecorderFixture f;
-    f.model().setHotKeyConfig({40, 0x1800});
-    EXPECT_EQ(f.recorder->text(), f.shortcutText());
-    EXPECT_NE(f.recorder->text(), QString::fromStdString(displayString(defaultShortcut, nullptr)));
+TEST(HotKeyRecorder, NamesTheShortcutOnTheLayout) {
+    testing::MenuMachine machine;
+    const UsLayout layout;
+    HotKeyRecorder recorder(*machine.model, &layout);
+    EXPECT_EQ(recorder.text(), "Alt+Super+P");
+    recorder.show();
+    QTest::mouseClick(&recorder, Qt::LeftButton);
+    QTest::keyClick(&recorder, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(recorder.text(), "Ctrl+Alt+K");
+    // Assigned elsewhere, by the Settings window's reset for one.
+    machine.model->setHotKeyConfig(defaultShortcut);
+    EXPECT_EQ(recorder.text(), "Alt+Super+P");
+    EXPECT_EQ(recorder.accessibleName(), "Alt+Super+P");
 }
 
 } // namespace

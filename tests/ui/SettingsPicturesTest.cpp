@@ -1,6 +1,8 @@
 // Renders each tab of the Settings window, light and dark, into the build folder as
 // settings-<tab>-<scheme>.png for a person to look at, and checks that each scheme reached the
 // window's background and the texts of the tab.
+#include "state/HotKeyText.hpp"
+#include "state/KeyTable.hpp"
 #include "tests/support/PanelPictures.hpp"
 #include "tests/ui/MenuTestSupport.hpp"
 #include "ui/settings/SettingsWindow.hpp"
@@ -14,6 +16,16 @@
 namespace tarnwick::ui {
 namespace {
 
+// A US layout: each key types what the key table's Qt key names, letters in lower case.
+class UsLayout : public KeyLayout {
+public:
+    std::optional<std::string> symbol(uint32_t keyCode) const override {
+        const auto key = qtKeyForKeyCode(keyCode);
+        if (!key || *key < Qt::Key_Exclam || *key > Qt::Key_AsciiTilde) return std::nullopt;
+        return QString(QChar(char16_t(*key))).toLower().toStdString();
+    }
+};
+
 struct Scheme {
     const char* name;
     QPalette palette;
@@ -25,7 +37,8 @@ TEST(SettingsPictures, EveryTabLightAndDark) {
     const std::vector<const char*> tabs{"general", "shortcut", "refresh"};
     for (const Scheme& scheme : schemes) {
         testing::MenuMachine machine;
-        SettingsWindow window(*machine.model, nullptr);
+        const UsLayout layout;
+        SettingsWindow window(*machine.model, &layout);
         window.setPalette(scheme.palette);
         window.showAndRaise();
         for (int i = 0; i < int(tabs.size()); ++i) {
