@@ -9,6 +9,10 @@
 
 namespace tarnwick::cli {
 
+// Declared here, not with the other commands: it belongs to the tray's channel rather than
+// to the rows.
+int runToggle(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 namespace {
 
 struct Command {
@@ -22,6 +26,7 @@ constexpr Command kCommands[] = {
     {"kill", "send SIGTERM (or SIGKILL) to the processes on a port", runKill},
     {"open", "open the server on a port in the web browser", runOpen},
     {"focus", "bring the terminal tab or editor of the process on a port to the front", runFocus},
+    {"toggle", "open the running tray's panel for the keyboard, or close it", runToggle},
 };
 
 void printUsage(std::ostream& out) {

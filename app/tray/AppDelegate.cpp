@@ -1,5 +1,6 @@
 #include "app/tray/AppDelegate.hpp"
 
+#include "app/tray/GlobalHotKey.hpp"
 #include "app/tray/KeyForwarding.hpp"
 #include "app/tray/MenuPanel.hpp"
 #include "app/tray/QtGeometry.hpp"
@@ -20,9 +21,15 @@ AppDelegate::AppDelegate(TarnwickViewModel::Dependencies dependencies,
 
 AppDelegate::~AppDelegate() {
     if (keyForwarder_) QCoreApplication::instance()->removeEventFilter(keyForwarder_);
+    // Its queued presses and registration go before the panel they would open.
+    hotKey_.reset();
     // The chrome reports sizes into this object: it goes first, while all of it is alive.
     menuPanel_.reset();
     statusItem_.reset();
+}
+
+void AppDelegate::setHotKey(std::unique_ptr<GlobalHotKey> hotKey) {
+    hotKey_ = std::move(hotKey);
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -68,6 +75,8 @@ void AppDelegate::applicationDidFinishLaunching() {
             if (menuPanel_->isVisible()) closePanel();
         },
         Qt::QueuedConnection);
+
+    subscribeHotKey();
 
     keyForwarder_ = new KeyForwarder(
         [this] {
@@ -120,6 +129,13 @@ void AppDelegate::openPanel(bool keyboardNavigation) {
     viewModel_->setIsMenuOpen(true);
     viewModel_->refresh();
     viewModel_->startFastTimer();
+}
+
+void AppDelegate::toggleFromShortcut() {
+    if (menuPanel_ && menuPanel_->isVisible())
+        closePanel();
+    else
+        openPanel(true);
 }
 
 void AppDelegate::closePanel() {
@@ -219,6 +235,33 @@ void AppDelegate::activated(QSystemTrayIcon::ActivationReason reason) {
     case QSystemTrayIcon::Unknown:
         break;
     }
+}
+
+void AppDelegate::subscribeHotKey() {
+    if (!hotKey_) return;
+    hotKey_->setOnActivate([this] { toggleFromShortcut(); });
+    // Every assignment counts, an unchanged one too: each leads to a fresh registration. The
+    // values are taken as they were at the change and applied on a later turn.
+    auto changed = [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, enabled = viewModel_->hotKeyEnabled(), config = viewModel_->hotKeyConfig(),
+             recording = viewModel_->isRecordingHotKey()] {
+                applyHotKey(enabled, config, recording);
+            },
+            Qt::QueuedConnection);
+    };
+    connect(viewModel_.get(), &TarnwickViewModel::hotKeyEnabledChanged, this, changed);
+    connect(viewModel_.get(), &TarnwickViewModel::hotKeyConfigChanged, this, changed);
+    connect(viewModel_.get(), &TarnwickViewModel::isRecordingHotKeyChanged, this, changed);
+    changed();
+}
+
+void AppDelegate::applyHotKey(bool enabled, const HotKeyConfig& config, bool recording) {
+    const bool wanted = enabled && !recording;
+    const bool ok = hotKey_->update(wanted ? std::optional(config) : std::nullopt);
+    // Switched off so the Settings toggle shows the truth; that change unregisters again.
+    if (wanted && !ok) viewModel_->setHotKeyEnabled(false);
 }
 
 void AppDelegate::pollTray() {

@@ -11,6 +11,10 @@
 #include <memory>
 #include <optional>
 
+namespace tarnwick {
+class GlobalHotKey;
+}
+
 namespace tarnwick::ui {
 class MenuWindowChrome;
 }
@@ -36,12 +40,19 @@ public:
                 Options options, QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // The launch sequence: status icon, panel, subscriptions, key forwarding, then the scans.
+    // The system-wide shortcut, given before launch; without one there is none to register.
+    void setHotKey(std::unique_ptr<GlobalHotKey> hotKey);
+
+    // The launch sequence: status icon, panel, subscriptions, the shortcut, key forwarding,
+    // then the scans.
     void applicationDidFinishLaunching();
 
     // The icon's click: closes a visible panel, else opens it without keyboard navigation.
     void togglePopover();
     void openPanel(bool keyboardNavigation);
+    // The shortcut and `tarnwick toggle`: closes a visible panel, else opens it for the
+    // keyboard.
+    void toggleFromShortcut();
     void closePanel();
     // From the desktop entry or a second start: opens the panel (never closes it), and shows
     // it as a window while no tray host is there.
@@ -52,6 +63,7 @@ public:
     TarnwickViewModel& viewModel() { return *viewModel_; }
     StatusItem* statusItem() const { return statusItem_.get(); }
     MenuPanel* menuPanel() const { return menuPanel_.get(); }
+    GlobalHotKey* hotKey() const { return hotKey_.get(); }
     double currentMenuWidth() const { return currentMenuWidth_; }
     Size latestContentSize() const { return latestContentSize_; }
     const std::optional<PanelAnchor>& panelAnchorTopY() const { return panelAnchorTopY_; }
@@ -72,6 +84,8 @@ private:
     void sizeWindow();
     void publishCount(qsizetype count);
     void activated(QSystemTrayIcon::ActivationReason reason);
+    void subscribeHotKey();
+    void applyHotKey(bool enabled, const HotKeyConfig& config, bool recording);
     void pollTray();
     void enterTray();
     void enterWindow();
@@ -82,6 +96,7 @@ private:
     std::unique_ptr<StatusItem> statusItem_;
     ui::MenuWindowChrome* chrome_ = nullptr; // owned by the panel
     std::unique_ptr<MenuPanel> menuPanel_;
+    std::unique_ptr<GlobalHotKey> hotKey_;
     KeyForwarder* keyForwarder_ = nullptr; // a child
     double currentMenuWidth_ = maximumMenuWidth;
     Size latestContentSize_;

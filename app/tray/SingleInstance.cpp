@@ -9,6 +9,7 @@ namespace tarnwick::tray {
 namespace {
 
 constexpr char kOpenRequest[] = "open\n";
+constexpr char kToggleRequest[] = "toggle\n";
 
 } // namespace
 
@@ -26,10 +27,18 @@ QString SingleInstance::serverNameForThisSession() {
 }
 
 bool SingleInstance::handOver(const QString& name, int timeoutMs) {
+    return send(name, kOpenRequest, timeoutMs);
+}
+
+bool SingleInstance::requestToggle(const QString& name, int timeoutMs) {
+    return send(name, kToggleRequest, timeoutMs);
+}
+
+bool SingleInstance::send(const QString& name, const char* request, int timeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs)) return false;
-    socket.write(kOpenRequest);
+    socket.write(request);
     const bool sent = socket.waitForBytesWritten(timeoutMs) || socket.bytesToWrite() == 0;
     socket.disconnectFromServer();
     return sent;
@@ -59,8 +68,13 @@ bool SingleInstance::listen() {
 }
 
 void SingleInstance::readRequests(QLocalSocket* socket) {
-    while (socket->canReadLine())
-        if (socket->readLine() == kOpenRequest) emit openRequested();
+    while (socket->canReadLine()) {
+        const QByteArray line = socket->readLine();
+        if (line == kOpenRequest)
+            emit openRequested();
+        else if (line == kToggleRequest)
+            emit toggleRequested();
+    }
 }
 
 } // namespace tarnwick::tray

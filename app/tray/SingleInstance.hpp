@@ -20,6 +20,10 @@ public:
 
     // Asks the instance listening on `name` to open its panel; false when none listens.
     static bool handOver(const QString& name, int timeoutMs = 2000);
+    // Asks it to open its panel with keyboard navigation, or to close it when open (the
+    // shortcut's action, for desktops where Tarnwick cannot take a global shortcut itself);
+    // false when none listens.
+    static bool requestToggle(const QString& name, int timeoutMs = 2000);
 
     explicit SingleInstance(QString name, QObject* parent = nullptr);
 
@@ -29,8 +33,10 @@ public:
 
 signals:
     void openRequested();
+    void toggleRequested();
 
 private:
+    static bool send(const QString& name, const char* request, int timeoutMs);
     void readRequests(class QLocalSocket* socket);
 
     QString name_;

@@ -1,9 +1,11 @@
 #include "app/tray/TrayApplication.hpp"
 
 #include "app/tray/AppDelegate.hpp"
+#include "app/tray/GlobalHotKey.hpp"
 #include "app/tray/QtDesktop.hpp"
 #include "app/tray/SingleInstance.hpp"
 #include "app/tray/TrayBadge.hpp"
+#include "app/tray/linux/X11HotKeyBackend.hpp"
 #include "state/SystemParts.hpp"
 
 #include <QApplication>
@@ -79,7 +81,10 @@ int runTray(int argc, char** argv) {
     }
 
     AppDelegate delegate(systemDependencies(), std::make_unique<QtDesktop>(), {});
+    delegate.setHotKey(std::make_unique<GlobalHotKey>(X11HotKeyBackend::forApplication()));
     QObject::connect(&instance, &SingleInstance::openRequested, &delegate, &AppDelegate::showPanel);
+    QObject::connect(&instance, &SingleInstance::toggleRequested, &delegate,
+                     &AppDelegate::toggleFromShortcut);
     QObject::connect(&delegate, &AppDelegate::quitRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     delegate.applicationDidFinishLaunching();

@@ -1,3 +1,4 @@
+#include "app/tray/GlobalHotKey.hpp"
 #include "app/tray/MenuPanel.hpp"
 #include "tests/app/TrayTestSupport.hpp"
 #include "tests/support/EventLoopWait.hpp"
@@ -8,6 +9,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace tarnwick::testing {
 namespace {
@@ -41,6 +46,49 @@ void trigger(TrayHarness& tray) {
 void settle() {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
+}
+
+// What the shortcut's backend was asked, and how it answers.
+struct ShortcutLog {
+    HotKeyBackend::PressHandler handler;
+    std::optional<HotKeyConfig> registered;
+    std::vector<std::optional<HotKeyConfig>> states; // after each register or unregister
+    int registerStatus = 0;
+};
+
+class FakeHotKeyBackend final : public HotKeyBackend {
+public:
+    explicit FakeHotKeyBackend(std::shared_ptr<ShortcutLog> log) : log_(std::move(log)) {}
+    int installHandler(PressHandler handler) override {
+        log_->handler = std::move(handler);
+        return 0;
+    }
+    void removeHandler() override { log_->handler = nullptr; }
+    int registerHotKey(const HotKeyConfig& config, HotKeyId) override {
+        if (log_->registerStatus == 0) log_->registered = config;
+        log_->states.push_back(log_->registered);
+        return log_->registerStatus;
+    }
+    int unregisterHotKey() override {
+        log_->registered.reset();
+        log_->states.push_back(log_->registered);
+        return 0;
+    }
+
+private:
+    std::shared_ptr<ShortcutLog> log_;
+};
+
+std::shared_ptr<ShortcutLog> giveShortcut(TrayHarness& tray) {
+    auto log = std::make_shared<ShortcutLog>();
+    tray.delegate->setHotKey(
+        std::make_unique<GlobalHotKey>(std::make_unique<FakeHotKeyBackend>(log)));
+    return log;
+}
+
+void press(ShortcutLog& log) {
+    ASSERT_TRUE(log.handler);
+    EXPECT_EQ(log.handler(GlobalHotKey::hotKeyID), 0);
 }
 
 TEST(AppDelegate, TheIconTogglesThePanelPlacedUnderIt) {
@@ -216,6 +264,92 @@ TEST(AppDelegate, KeyboardNavigationTakesTheKeysItConsumesBeforeAnyControl) {
     QTest::keyClick(tray.panel().windowHandle(), Qt::Key_Down);
     EXPECT_EQ(passed.count, 1);
     EXPECT_TRUE(tray.panel().isVisible());
+}
+
+TEST(AppDelegate, TheShortcutOpensThePanelForTheKeyboardAndClosesIt) {
+    TrayHarness tray;
+    const auto shortcut = giveShortcut(tray);
+    ASSERT_TRUE(tray.launch());
+    tray.desktop.item->rect = QRect(950, 4, 22, 22);
+    ASSERT_EVENTUALLY_EQ(shortcut->registered, std::optional(defaultShortcut));
+    tray.model().setProcesses(trayRows(2));
+    // As the panel opens, before the opening's own scan can publish other rows.
+    std::optional<std::string> selectedOnOpening;
+    QObject watch; // ends the connection before the variable goes
+    QObject::connect(&tray.model(), &TarnwickViewModel::isMenuOpenChanged, &watch, [&] {
+        if (tray.model().isMenuOpen() && tray.model().keyboardNavigationActive())
+            selectedOnOpening = tray.model().selectedProcessID();
+    });
+
+    press(*shortcut);
+    EXPECT_FALSE(tray.panel().isVisible()) << "the press runs on a later turn";
+    ASSERT_EVENTUALLY(tray.panel().isVisible());
+    EXPECT_TRUE(tray.model().keyboardNavigationActive());
+    EXPECT_EQ(selectedOnOpening, std::optional<std::string>("100-3000"));
+
+    press(*shortcut);
+    ASSERT_EVENTUALLY(!tray.panel().isVisible());
+    EXPECT_FALSE(tray.model().keyboardNavigationActive());
+
+    // Opened by the icon, the shortcut closes it too.
+    trigger(tray);
+    ASSERT_TRUE(tray.panel().isVisible());
+    tray.delegate->toggleFromShortcut();
+    EXPECT_FALSE(tray.panel().isVisible());
+}
+
+TEST(AppDelegate, TheShortcutIsRegisteredOnlyWhileEnabledAndNotRecording) {
+    TrayHarness tray;
+    const auto shortcut = giveShortcut(tray);
+    ASSERT_TRUE(tray.launch());
+    ASSERT_EVENTUALLY_EQ(shortcut->registered, std::optional(defaultShortcut));
+    GlobalHotKey& hotKey = *tray.delegate->hotKey();
+    EXPECT_TRUE(hotKey.isActive());
+
+    const HotKeyConfig other{0, HotKeyConfig::control | HotKeyConfig::shift};
+    struct Step {
+        const char* what;
+        std::function<void(TarnwickViewModel&)> change;
+        std::optional<HotKeyConfig> registered;
+    };
+    const std::vector<Step> steps = {
+        {"recording", [](auto& m) { m.setIsRecordingHotKey(true); }, std::nullopt},
+        {"a new combination while recording", [&](auto& m) { m.setHotKeyConfig(other); },
+         std::nullopt},
+        {"recording ends", [](auto& m) { m.setIsRecordingHotKey(false); }, other},
+        {"switched off", [](auto& m) { m.setHotKeyEnabled(false); }, std::nullopt},
+        {"a new combination while off", [](auto& m) { m.setHotKeyConfig(defaultShortcut); },
+         std::nullopt},
+        {"switched on", [](auto& m) { m.setHotKeyEnabled(true); }, defaultShortcut},
+    };
+    for (const auto& step : steps) {
+        step.change(tray.model());
+        settle();
+        EXPECT_EQ(shortcut->registered, step.registered) << step.what;
+        EXPECT_EQ(hotKey.isActive(), step.registered.has_value()) << step.what;
+    }
+
+    // An unchanged assignment registers again: unregister, then register.
+    shortcut->states.clear();
+    tray.model().setHotKeyEnabled(true);
+    settle();
+    EXPECT_EQ(shortcut->states,
+              (std::vector<std::optional<HotKeyConfig>>{std::nullopt, defaultShortcut}));
+
+    // A combination the system refuses switches the preference off, which unregisters.
+    shortcut->registerStatus = 10;
+    tray.model().setHotKeyConfig(other);
+    ASSERT_EVENTUALLY(!tray.model().hotKeyEnabled());
+    settle();
+    EXPECT_FALSE(shortcut->registered);
+    EXPECT_FALSE(hotKey.isActive());
+    EXPECT_EQ(tray.model().hotKeyConfig(), other) << "the combination itself is kept";
+
+    // While off, presses that still arrive open nothing.
+    shortcut->registerStatus = 0;
+    press(*shortcut);
+    settle();
+    EXPECT_FALSE(tray.panel().isVisible());
 }
 
 TEST(AppDelegate, WithoutATrayHostThePanelStandsAsAWindowUntilOneComes) {

@@ -33,13 +33,17 @@ TEST(SingleInstance, ALaterStartHandsItsRequestToTheFirst) {
     TempDir folder;
     const QString name = QString::fromStdString(folder.str() + "/instance");
     EXPECT_FALSE(SingleInstance::handOver(name, 500)) << "nobody listens yet";
+    EXPECT_FALSE(SingleInstance::requestToggle(name, 500));
 
     SingleInstance first(name);
     ASSERT_TRUE(first.listen());
     QSignalSpy opened(&first, &SingleInstance::openRequested);
+    QSignalSpy toggled(&first, &SingleInstance::toggleRequested);
     EXPECT_TRUE(SingleInstance::handOver(name));
+    EXPECT_TRUE(SingleInstance::requestToggle(name));
     EXPECT_TRUE(SingleInstance::handOver(name));
     ASSERT_EVENTUALLY_EQ(opened.size(), 2);
+    ASSERT_EVENTUALLY_EQ(toggled.size(), 1);
 
     SingleInstance second(name);
     EXPECT_FALSE(second.listen()) << "a live instance keeps its name";

@@ -1,0 +1,36 @@
+#include "app/tray/SingleInstance.hpp"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tarnwick::cli {
+
+namespace {
+
+constexpr const char* kToggleUsage =
+    "Usage: tarnwick toggle\n\n"
+    "Opens the panel of the running tray with keyboard navigation, or closes it\n"
+    "when it is open. Bind it as a custom shortcut in the desktop's keyboard\n"
+    "settings where Tarnwick cannot take a global shortcut itself.\n\n"
+    "  --help    show this help\n";
+
+} // namespace
+
+int runToggle(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty()) {
+        if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+            out << kToggleUsage;
+            return 0;
+        }
+        err << "tarnwick toggle: unexpected argument '" << args[0] << "'\n" << kToggleUsage;
+        return 2;
+    }
+    // No QCoreApplication here: the local socket works without an event loop.
+    if (tray::SingleInstance::requestToggle(tray::SingleInstance::serverNameForThisSession()))
+        return 0;
+    err << "tarnwick toggle: no Tarnwick is running on this display; start it with `tarnwick`\n";
+    return 1;
+}
+
+} // namespace tarnwick::cli
