@@ -14,6 +14,19 @@ const char* orNull(const std::string& text) {
 
 } // namespace
 
+XkbKeyLayout::Names XkbKeyLayout::namesFromRulesProperty(std::string_view value) {
+    Names names;
+    std::string* fields[] = {&names.rules, &names.model, &names.layout, &names.variant,
+                             &names.options};
+    for (std::string* field : fields) {
+        const size_t end = value.find('\0');
+        *field = std::string(value.substr(0, end));
+        if (end == std::string_view::npos) break;
+        value.remove_prefix(end + 1);
+    }
+    return names;
+}
+
 std::unique_ptr<XkbKeyLayout> XkbKeyLayout::fromNames(const Names& names) {
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (context == nullptr) return nullptr;

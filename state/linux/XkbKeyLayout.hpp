@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct xkb_context;
 struct xkb_keymap;
@@ -18,6 +19,9 @@ public:
         std::string rules, model, layout, variant, options;
     };
 
+    // The names from the value of the root window's _XKB_RULES_NAMES property: rules, model,
+    // layout, variant and options, each ended by a NUL.
+    static Names namesFromRulesProperty(std::string_view value);
     // None when libxkbcommon cannot compile a keymap from the names.
     static std::unique_ptr<XkbKeyLayout> fromNames(const Names& names);
     ~XkbKeyLayout() override;

@@ -129,5 +129,24 @@ TEST(HotKeyText, KeyNamesFollowTheLayout) {
     EXPECT_EQ(layout("us")->symbol(10), std::nullopt) << "outside the key table";
 }
 
+TEST(HotKeyText, TheLayoutNamesComeFromTheXServersRulesProperty) {
+    using namespace std::string_view_literals;
+    const auto names = XkbKeyLayout::namesFromRulesProperty("evdev\0pc105\0de,us\0\0grp:alt\0"sv);
+    EXPECT_EQ(names.rules, "evdev");
+    EXPECT_EQ(names.model, "pc105");
+    EXPECT_EQ(names.layout, "de,us");
+    EXPECT_EQ(names.variant, "");
+    EXPECT_EQ(names.options, "grp:alt");
+    const auto keys = XkbKeyLayout::fromNames(names);
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keyName(6, keys.get()), "Y") << "the first layout of the list";
+
+    const auto truncated = XkbKeyLayout::namesFromRulesProperty("base\0pc104"sv);
+    EXPECT_EQ(truncated.model, "pc104");
+    EXPECT_EQ(truncated.layout, "");
+    EXPECT_NE(XkbKeyLayout::fromNames(XkbKeyLayout::namesFromRulesProperty("")), nullptr)
+        << "empty names are libxkbcommon's defaults";
+}
+
 } // namespace
 } // namespace tarnwick
