@@ -122,6 +122,9 @@ TEST(SettingsWindow, LaunchAtLoginGoesToTheLoginItem) {
     SettingsFixture f;
     QTest::mouseClick(&f.find<QCheckBox>("launchAtLoginToggle"), Qt::LeftButton);
     QTest::mouseClick(&f.find<QCheckBox>("launchAtLoginToggle"), Qt::LeftButton);
+    // The other toggles of the page leave the login item alone.
+    QTest::mouseClick(&f.find<QCheckBox>("showAllToggle"), Qt::LeftButton);
+    QTest::mouseClick(&f.find<QCheckBox>("closeAfterActionToggle"), Qt::LeftButton);
     EXPECT_EQ(f.machine.loginItem->calls, (std::vector<bool>{true, false}));
 }
 

@@ -12,7 +12,7 @@
 namespace tarnwick::ui {
 
 GeneralSettingsPage::GeneralSettingsPage(TarnwickViewModel& viewModel, QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel),
+    : SettingsPage(parent), viewModel_(viewModel),
       launchAtLogin_(
           settingsToggle(QStringLiteral("launchAtLoginToggle"), QStringLiteral("Launch at login"))),
       showAll_(settingsToggle(QStringLiteral("showAllToggle"),
@@ -51,10 +51,8 @@ GeneralSettingsPage::GeneralSettingsPage(TarnwickViewModel& viewModel, QWidget* 
     layout->addWidget(about);
     layout->addStretch();
 
-    connect(launchAtLogin_, &QCheckBox::toggled, &viewModel_, &TarnwickViewModel::setLaunchAtLogin);
-    connect(showAll_, &QCheckBox::toggled, &viewModel_, &TarnwickViewModel::setShowAll);
-    connect(closeAfterAction_, &QCheckBox::toggled, &viewModel_,
-            &TarnwickViewModel::setClosePopoverAfterAction);
+    for (QCheckBox* toggle : {launchAtLogin_, showAll_, closeAfterAction_})
+        connect(toggle, &QCheckBox::toggled, this, &GeneralSettingsPage::save);
     for (const auto changed :
          {&TarnwickViewModel::launchAtLoginChanged, &TarnwickViewModel::showAllChanged,
           &TarnwickViewModel::closePopoverAfterActionChanged})
@@ -69,6 +67,15 @@ void GeneralSettingsPage::load() {
     const QString version = QString::fromStdString(programVersionLabel());
     version_->setText(version);
     version_->setAccessibleName(version);
+}
+
+// Only what differs is written: each setter has effects of its own (the login item, a rescan).
+void GeneralSettingsPage::save() {
+    if (launchAtLogin_->isChecked() != viewModel_.launchAtLogin())
+        viewModel_.setLaunchAtLogin(launchAtLogin_->isChecked());
+    if (showAll_->isChecked() != viewModel_.showAll()) viewModel_.setShowAll(showAll_->isChecked());
+    if (closeAfterAction_->isChecked() != viewModel_.closePopoverAfterAction())
+        viewModel_.setClosePopoverAfterAction(closeAfterAction_->isChecked());
 }
 
 } // namespace tarnwick::ui

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/settings/SettingsPage.hpp"
 
 class QCheckBox;
 class QLabel;
@@ -13,14 +13,14 @@ namespace tarnwick::ui {
 
 // The General tab: start at login, all ports or development servers only, closing the menu
 // after an action, and the version.
-class GeneralSettingsPage : public QWidget {
+class GeneralSettingsPage : public SettingsPage {
     Q_OBJECT
 
 public:
     explicit GeneralSettingsPage(TarnwickViewModel& viewModel, QWidget* parent = nullptr);
 
-    // Shows the view model's values; the controls write theirs back as the user changes them.
-    void load();
+    void load() override;
+    void save() override;
 
 private:
     TarnwickViewModel& viewModel_;

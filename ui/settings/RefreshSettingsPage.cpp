@@ -22,7 +22,7 @@ std::string intervalLabel(double seconds) {
 }
 
 RefreshSettingsPage::RefreshSettingsPage(TarnwickViewModel& viewModel, QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel),
+    : SettingsPage(parent), viewModel_(viewModel),
       value_(captionLabel(QStringLiteral("intervalValue"), QString())),
       slider_(new QSlider(Qt::Horizontal)) {
     setObjectName(QStringLiteral("refreshSettingsPage"));
@@ -67,8 +67,7 @@ RefreshSettingsPage::RefreshSettingsPage(TarnwickViewModel& viewModel, QWidget* 
     layout->addWidget(energy);
     layout->addStretch();
 
-    connect(slider_, &QSlider::valueChanged, &viewModel_,
-            [this](int seconds) { viewModel_.setMetricsInterval(seconds); });
+    connect(slider_, &QSlider::valueChanged, this, &RefreshSettingsPage::save);
     connect(&viewModel_, &TarnwickViewModel::metricsIntervalChanged, this,
             &RefreshSettingsPage::load);
     load();
@@ -81,6 +80,12 @@ void RefreshSettingsPage::load() {
     value_->setAccessibleName(text);
     const QSignalBlocker blocker(slider_);
     slider_->setValue(int(std::lround(seconds)));
+}
+
+// Each step restarts the live timer, so only a moved slider writes.
+void RefreshSettingsPage::save() {
+    if (double(slider_->value()) != viewModel_.metricsInterval())
+        viewModel_.setMetricsInterval(slider_->value());
 }
 
 } // namespace tarnwick::ui

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/settings/SettingsPage.hpp"
 
 #include <string>
 
@@ -17,7 +17,7 @@ namespace tarnwick::ui {
 std::string intervalLabel(double seconds);
 
 // The Refresh tab: the live update interval, and a note on how energy is estimated.
-class RefreshSettingsPage : public QWidget {
+class RefreshSettingsPage : public SettingsPage {
     Q_OBJECT
 
 public:
@@ -26,8 +26,8 @@ public:
 
     explicit RefreshSettingsPage(TarnwickViewModel& viewModel, QWidget* parent = nullptr);
 
-    // Shows the view model's value; the slider writes its own back as the user moves it.
-    void load();
+    void load() override;
+    void save() override;
 
 private:
     TarnwickViewModel& viewModel_;

@@ -47,6 +47,8 @@ void SettingsWindow::changeEvent(QEvent* event) {
 }
 
 void SettingsWindow::showAndRaise() {
+    for (int i = 0; i < tabs_->count(); ++i)
+        static_cast<SettingsPage*>(tabs_->widget(i))->load();
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();

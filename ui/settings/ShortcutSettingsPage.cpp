@@ -14,7 +14,7 @@ namespace tarnwick::ui {
 
 ShortcutSettingsPage::ShortcutSettingsPage(TarnwickViewModel& viewModel, const KeyLayout* layout,
                                            QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel),
+    : SettingsPage(parent), viewModel_(viewModel),
       enabled_(settingsToggle(QStringLiteral("hotKeyEnabledToggle"),
                               QStringLiteral("Open Tarnwick with a global shortcut"))),
       shortcutRow_(new QWidget) {
@@ -51,7 +51,7 @@ ShortcutSettingsPage::ShortcutSettingsPage(TarnwickViewModel& viewModel, const K
     layoutBox->addWidget(section);
     layoutBox->addStretch();
 
-    connect(enabled_, &QCheckBox::toggled, &viewModel_, &TarnwickViewModel::setHotKeyEnabled);
+    connect(enabled_, &QCheckBox::toggled, this, &ShortcutSettingsPage::save);
     // Assigned even when it is the default already, so the preference keys are written.
     connect(reset, &QPushButton::clicked, &viewModel_,
             [this] { viewModel_.setHotKeyConfig(defaultShortcut); });
@@ -63,6 +63,12 @@ ShortcutSettingsPage::ShortcutSettingsPage(TarnwickViewModel& viewModel, const K
 void ShortcutSettingsPage::load() {
     showValue(*enabled_, viewModel_.hotKeyEnabled());
     shortcutRow_->setEnabled(viewModel_.hotKeyEnabled());
+}
+
+// The shortcut itself is written by the recorder and by Reset, as they act.
+void ShortcutSettingsPage::save() {
+    if (enabled_->isChecked() != viewModel_.hotKeyEnabled())
+        viewModel_.setHotKeyEnabled(enabled_->isChecked());
 }
 
 } // namespace tarnwick::ui

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/settings/SettingsPage.hpp"
 
 class QCheckBox;
 class QPushButton;
@@ -15,15 +15,15 @@ namespace tarnwick::ui {
 class HotKeyRecorder;
 
 // The Shortcut tab: the global shortcut on or off, its recorder and reset, and how to use it.
-class ShortcutSettingsPage : public QWidget {
+class ShortcutSettingsPage : public SettingsPage {
     Q_OBJECT
 
 public:
     ShortcutSettingsPage(TarnwickViewModel& viewModel, const KeyLayout* layout,
                          QWidget* parent = nullptr);
 
-    // Shows the view model's values; the controls write theirs back as the user changes them.
-    void load();
+    void load() override;
+    void save() override;
 
 private:
     TarnwickViewModel& viewModel_;
