@@ -1,0 +1,16 @@
+#pragma once
+
+#include "state/HotKeyConfig.hpp"
+
+#include <optional>
+#include <string>
+
+namespace tarnwick {
+
+// A shortcut in the notation of the freedesktop shortcuts specification that the desktop
+// portal's GlobalShortcuts takes as a preferred trigger: "CTRL", "ALT", "SHIFT", "LOGO" and
+// the key's XKB keysym name, joined by "+" ("ALT+LOGO+p" for the default). Nothing for a key
+// outside the key table.
+std::optional<std::string> portalTrigger(const HotKeyConfig& config);
+
+} // namespace tarnwick

@@ -1,0 +1,175 @@
+#include "app/tray/linux/PortalHotKeyBackend.hpp"
+
+#include "app/tray/PortalTrigger.hpp"
+#include "app/tray/linux/PortalShortcut.hpp"
+
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace tarnwick {
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+const QString kShortcutId = QStringLiteral("open-panel");
+
+// Receives one request's Response signal.
+class ResponseCatcher : public QObject {
+    Q_OBJECT
+public:
+    std::optional<std::pair<uint, QVariantMap>> response;
+signals:
+    void arrived();
+public slots:
+    void onResponse(uint code, const QVariantMap& results) {
+        response = {code, results};
+        emit arrived();
+    }
+};
+
+// Runs the event loop until `call` has its reply or `timeoutMs` pass. Another object on this
+// thread (a test's stand-in portal) may have to answer meanwhile, so this never blocks.
+bool waitForReply(const QDBusPendingCall& call, int timeoutMs) {
+    QDBusPendingCallWatcher watcher(call);
+    if (watcher.isFinished()) return true;
+    QEventLoop loop;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    return watcher.isFinished();
+}
+
+} // namespace
+
+PortalHotKeyBackend::PortalHotKeyBackend(QDBusConnection bus, int timeoutMs)
+    : bus_(std::move(bus)), timeoutMs_(timeoutMs) {
+    qDBusRegisterMetaType<PortalShortcut>();
+    qDBusRegisterMetaType<PortalShortcuts>();
+}
+
+PortalHotKeyBackend::~PortalHotKeyBackend() {
+    removeHandler();
+    closeSession();
+}
+
+bool PortalHotKeyBackend::isAvailable(const QDBusConnection& bus, int timeoutMs) {
+    if (!bus.isConnected()) return false;
+    auto message = QDBusMessage::createMethodCall(
+        kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    message << kInterface << QStringLiteral("version");
+    const QDBusPendingCall call = bus.asyncCall(message, timeoutMs);
+    return waitForReply(call, timeoutMs) && !call.isError();
+}
+
+int PortalHotKeyBackend::installHandler(PressHandler handler) {
+    handler_ = std::move(handler);
+    const bool connected = bus_.connect(kService, kPath, kInterface, QStringLiteral("Activated"),
+                                        this, SLOT(activated(QDBusMessage)));
+    return connected ? 0 : statusCallFailed;
+}
+
+void PortalHotKeyBackend::removeHandler() {
+    if (!handler_) return;
+    bus_.disconnect(kService, kPath, kInterface, QStringLiteral("Activated"), this,
+                    SLOT(activated(QDBusMessage)));
+    handler_ = nullptr;
+}
+
+int PortalHotKeyBackend::registerHotKey(const HotKeyConfig& config, HotKeyId id) {
+    const auto trigger = portalTrigger(config);
+    if (!trigger) return statusNoTrigger;
+    if (session_.isEmpty()) {
+        const QString token = nextToken();
+        const auto [status, results] =
+            request(QStringLiteral("CreateSession"),
+                    {QVariantMap{{QStringLiteral("handle_token"), token},
+                                 {QStringLiteral("session_handle_token"), nextToken()}}},
+                    token);
+        if (status != 0) return status;
+        session_ = results.value(QStringLiteral("session_handle")).toString();
+        if (session_.isEmpty()) return statusCallFailed;
+    }
+    const PortalShortcuts shortcuts{
+        {kShortcutId,
+         {{QStringLiteral("description"), QStringLiteral("Open the Tarnwick panel")},
+          {QStringLiteral("preferred_trigger"), QString::fromStdString(*trigger)}}}};
+    const QString token = nextToken();
+    const auto [status, results] =
+        request(QStringLiteral("BindShortcuts"),
+                {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(shortcuts),
+                 QString(), QVariantMap{{QStringLiteral("handle_token"), token}}},
+                token);
+    if (status != 0) {
+        // A refused binding leaves nothing behind that a later try would trip over.
+        closeSession();
+        return status;
+    }
+    id_ = id;
+    return 0;
+}
+
+int PortalHotKeyBackend::unregisterHotKey() {
+    closeSession();
+    return 0;
+}
+
+void PortalHotKeyBackend::activated(const QDBusMessage& signal) {
+    // (o session_handle, s shortcut_id, t timestamp, a{sv} options)
+    const auto arguments = signal.arguments();
+    if (arguments.size() < 2 || !handler_ || session_.isEmpty()) return;
+    const QString session = arguments.at(0).value<QDBusObjectPath>().path();
+    if (session == session_ && arguments.at(1).toString() == kShortcutId) handler_(id_);
+}
+
+std::pair<int, QVariantMap> PortalHotKeyBackend::request(const QString& method,
+                                                         QList<QVariant> arguments,
+                                                         const QString& token) {
+    // The portal answers on a request object whose path it derives from our name and the
+    // token; listening there before calling means the answer cannot slip by.
+    QString sender = bus_.baseService().mid(1);
+    sender.replace('.', '_');
+    const QString requestPath =
+        QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+    ResponseCatcher catcher;
+    bus_.connect(kService, requestPath, QStringLiteral("org.freedesktop.portal.Request"),
+                 QStringLiteral("Response"), &catcher, SLOT(onResponse(uint, QVariantMap)));
+    auto message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+    message.setArguments(arguments);
+    const QDBusPendingCall call = bus_.asyncCall(message, timeoutMs_);
+    if (!waitForReply(call, timeoutMs_)) return {statusTimedOut, {}};
+    if (call.isError()) return {statusCallFailed, {}};
+    if (!catcher.response) {
+        QEventLoop loop;
+        QTimer::singleShot(timeoutMs_, &loop, &QEventLoop::quit);
+        QObject::connect(&catcher, &ResponseCatcher::arrived, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    bus_.disconnect(kService, requestPath, QStringLiteral("org.freedesktop.portal.Request"),
+                    QStringLiteral("Response"), &catcher, SLOT(onResponse(uint, QVariantMap)));
+    if (!catcher.response) return {statusTimedOut, {}};
+    const auto& [code, results] = *catcher.response;
+    if (code != 0) return {statusRefused + int(code), {}};
+    return {0, results};
+}
+
+QString PortalHotKeyBackend::nextToken() {
+    return QStringLiteral("tarnwick%1").arg(++tokens_);
+}
+
+void PortalHotKeyBackend::closeSession() {
+    if (session_.isEmpty()) return;
+    bus_.asyncCall(QDBusMessage::createMethodCall(kService, session_,
+                                                  QStringLiteral("org.freedesktop.portal.Session"),
+                                                  QStringLiteral("Close")));
+    session_.clear();
+}
+
+} // namespace tarnwick
+
+#include "PortalHotKeyBackend.moc"
