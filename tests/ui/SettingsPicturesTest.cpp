@@ -5,6 +5,7 @@
 #include "state/KeyTable.hpp"
 #include "tests/support/PanelPictures.hpp"
 #include "tests/ui/MenuTestSupport.hpp"
+#include "ui/settings/HotKeyRecorder.hpp"
 #include "ui/settings/SettingsWindow.hpp"
 
 #include <QApplication>
@@ -60,6 +61,20 @@ TEST(SettingsPictures, EveryTabLightAndDark) {
                     << label->objectName().toStdString();
             }
         }
+
+        // Recording shows its label in the accent colour.
+        window.tabs().setCurrentIndex(1);
+        auto* recorder = window.findChild<HotKeyRecorder*>(QStringLiteral("hotKeyRecorder"));
+        ASSERT_NE(recorder, nullptr);
+        QTest::mouseClick(recorder, Qt::LeftButton);
+        testing::settle();
+        EXPECT_TRUE(testing::savePicture(window.grab().toImage(),
+                                         QStringLiteral("settings-recording-%1").arg(scheme.name)));
+        EXPECT_EQ(recorder->palette().color(QPalette::ButtonText),
+                  scheme.palette.color(QPalette::Highlight));
+        QTest::mouseClick(recorder, Qt::LeftButton);
+        EXPECT_EQ(recorder->palette().color(QPalette::ButtonText),
+                  scheme.palette.color(QPalette::ButtonText));
     }
 }
 
