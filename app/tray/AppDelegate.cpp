@@ -5,7 +5,9 @@
 #include "app/tray/MenuPanel.hpp"
 #include "app/tray/QtGeometry.hpp"
 #include "app/tray/TrayBadge.hpp"
+#include "state/HotKeyText.hpp"
 #include "ui/menu/MenuWindowChrome.hpp"
+#include "ui/settings/SettingsWindow.hpp"
 #include "ui/style/InstantTooltip.hpp"
 
 #include <QCoreApplication>
@@ -23,6 +25,7 @@ AppDelegate::~AppDelegate() {
     if (keyForwarder_) QCoreApplication::instance()->removeEventFilter(keyForwarder_);
     // Its queued presses and registration go before the panel they would open.
     hotKey_.reset();
+    settingsWindow_.reset();
     // The chrome reports sizes into this object: it goes first, while all of it is alive.
     menuPanel_.reset();
     statusItem_.reset();
@@ -32,10 +35,15 @@ void AppDelegate::setHotKey(std::unique_ptr<GlobalHotKey> hotKey) {
     hotKey_ = std::move(hotKey);
 }
 
+void AppDelegate::setKeyLayout(std::unique_ptr<KeyLayout> layout) {
+    keyLayout_ = std::move(layout);
+}
+
 void AppDelegate::applicationDidFinishLaunching() {
     statusItem_ = desktop_->makeStatusItem();
     connect(statusItem_.get(), &StatusItem::activated, this, &AppDelegate::activated);
     connect(statusItem_.get(), &StatusItem::openRequested, this, &AppDelegate::showPanel);
+    connect(statusItem_.get(), &StatusItem::settingsRequested, this, &AppDelegate::openSettings);
     connect(statusItem_.get(), &StatusItem::quitRequested, this, &AppDelegate::quitRequested);
 
     chrome_ = new ui::MenuWindowChrome(*viewModel_, currentMenuWidth_, [this](QSizeF size) {
@@ -50,6 +58,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             desktop_->keepOutOfTaskbar(*menuPanel_->windowHandle());
     });
     connect(chrome_, &ui::MenuWindowChrome::quitRequested, this, &AppDelegate::quitRequested);
+    connect(chrome_, &ui::MenuWindowChrome::settingsRequested, this, &AppDelegate::openSettings);
 
     if (desktop_->isTrayAvailable()) {
         enterTray();
@@ -152,6 +161,12 @@ void AppDelegate::showPanel() {
         menuPanel_->present();
     else
         openPanel(false);
+}
+
+void AppDelegate::openSettings() {
+    if (!settingsWindow_)
+        settingsWindow_ = std::make_unique<ui::SettingsWindow>(*viewModel_, keyLayout_.get());
+    settingsWindow_->showAndRaise();
 }
 
 void AppDelegate::contentSizeDidChange(double width, double height) {

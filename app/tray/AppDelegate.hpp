@@ -13,11 +13,13 @@
 
 namespace tarnwick {
 class GlobalHotKey;
-}
+class KeyLayout;
+} // namespace tarnwick
 
 namespace tarnwick::ui {
 class MenuWindowChrome;
-}
+class SettingsWindow;
+} // namespace tarnwick::ui
 
 namespace tarnwick::tray {
 
@@ -42,6 +44,8 @@ public:
 
     // The system-wide shortcut, given before launch; without one there is none to register.
     void setHotKey(std::unique_ptr<GlobalHotKey> hotKey);
+    // The layout the Settings window names keys by; without one, keys go by their US names.
+    void setKeyLayout(std::unique_ptr<KeyLayout> layout);
 
     // The launch sequence: status icon, panel, subscriptions, the shortcut, key forwarding,
     // then the scans.
@@ -57,6 +61,8 @@ public:
     // From the desktop entry or a second start: opens the panel (never closes it), and shows
     // it as a window while no tray host is there.
     void showPanel();
+    // The one Settings window, made on the first request and brought to the front on each.
+    void openSettings();
     // The chrome's size reports.
     void contentSizeDidChange(double width, double height);
 
@@ -64,6 +70,7 @@ public:
     StatusItem* statusItem() const { return statusItem_.get(); }
     MenuPanel* menuPanel() const { return menuPanel_.get(); }
     GlobalHotKey* hotKey() const { return hotKey_.get(); }
+    ui::SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
     double currentMenuWidth() const { return currentMenuWidth_; }
     Size latestContentSize() const { return latestContentSize_; }
     const std::optional<PanelAnchor>& panelAnchorTopY() const { return panelAnchorTopY_; }
@@ -97,6 +104,8 @@ private:
     ui::MenuWindowChrome* chrome_ = nullptr; // owned by the panel
     std::unique_ptr<MenuPanel> menuPanel_;
     std::unique_ptr<GlobalHotKey> hotKey_;
+    std::unique_ptr<KeyLayout> keyLayout_;
+    std::unique_ptr<ui::SettingsWindow> settingsWindow_;
     KeyForwarder* keyForwarder_ = nullptr; // a child
     double currentMenuWidth_ = maximumMenuWidth;
     Size latestContentSize_;

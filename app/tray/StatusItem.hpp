@@ -27,6 +27,7 @@ signals:
     void activated(QSystemTrayIcon::ActivationReason reason);
     // From the icon's context menu: hosts that open the menu on a left click never activate.
     void openRequested();
+    void settingsRequested();
     void quitRequested();
 };
 

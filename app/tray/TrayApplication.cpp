@@ -7,6 +7,7 @@
 #include "app/tray/TrayBadge.hpp"
 #include "app/tray/linux/X11HotKeyBackend.hpp"
 #include "state/SystemParts.hpp"
+#include "state/linux/XkbKeyLayout.hpp"
 
 #include <QApplication>
 
@@ -81,6 +82,7 @@ int runTray(int argc, char** argv) {
     }
 
     AppDelegate delegate(systemDependencies(), std::make_unique<QtDesktop>(), {});
+    delegate.setKeyLayout(XkbKeyLayout::fromNames({}));
     delegate.setHotKey(std::make_unique<GlobalHotKey>(X11HotKeyBackend::forApplication()));
     QObject::connect(&instance, &SingleInstance::openRequested, &delegate, &AppDelegate::showPanel);
     QObject::connect(&instance, &SingleInstance::toggleRequested, &delegate,

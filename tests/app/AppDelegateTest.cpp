@@ -3,6 +3,7 @@
 #include "tests/app/TrayTestSupport.hpp"
 #include "tests/support/EventLoopWait.hpp"
 #include "ui/menu/MenuWindowChrome.hpp"
+#include "ui/settings/SettingsWindow.hpp"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -350,6 +351,34 @@ TEST(AppDelegate, TheShortcutIsRegisteredOnlyWhileEnabledAndNotRecording) {
     press(*shortcut);
     settle();
     EXPECT_FALSE(tray.panel().isVisible());
+}
+
+TEST(AppDelegate, ThePanelAndTheIconsMenuOpenOneSettingsWindow) {
+    TrayHarness tray;
+    ASSERT_TRUE(tray.launch());
+    tray.desktop.item->rect = QRect(950, 4, 22, 22);
+    EXPECT_FALSE(tray.delegate->settingsWindow()) << "made only when asked for";
+
+    trigger(tray);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tray.panel()));
+    auto* button = tray.panel().findChild<QWidget*>("settingsButton");
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ui::SettingsWindow* window = tray.delegate->settingsWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Tarnwick Settings");
+    ASSERT_EVENTUALLY(window->isActiveWindow());
+    EXPECT_EVENTUALLY(!tray.panel().isVisible()) << "the panel gives way to the window";
+
+    // Closed, then asked for from the icon's menu: the same window comes back to the front.
+    window->close();
+    ASSERT_FALSE(window->isVisible());
+    emit tray.desktop.item->settingsRequested();
+    EXPECT_EQ(tray.delegate->settingsWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    emit tray.desktop.item->settingsRequested();
+    EXPECT_EQ(tray.delegate->settingsWindow(), window);
 }
 
 TEST(AppDelegate, WithoutATrayHostThePanelStandsAsAWindowUntilOneComes) {
