@@ -1,0 +1,84 @@
+// The global shortcut and `tarnwick toggle` end to end: a key combination typed while another
+// program has the focus opens the panel for the keyboard, on a real X server with a window
+// manager and a tray host. Serial: the rows are the machine's servers.
+#include "tests/e2e/TrayFixture.hpp"
+
+namespace tarnwick::testing {
+namespace {
+
+class ShortcutEndToEnd : public TrayFixture {
+protected:
+    void SetUp() override {
+        TrayFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        startServersAndTray();
+    }
+
+    // The rows in the panel's order, each by its accessible name.
+    static std::vector<std::string> rowNames(const AccessibleTree& tree) {
+        std::vector<std::string> names;
+        for (const int i : tree.findAll([](const AccessibleNode& node) {
+                 return node.role != "label" && node.name.starts_with("Port ");
+             }))
+            names.push_back(tree[i].name);
+        return names;
+    }
+    static std::optional<size_t> selectedRow(const AccessibleTree& tree) {
+        const auto names = rowNames(tree);
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i].find(", selected") != std::string::npos) return i;
+        return std::nullopt;
+    }
+    // The tree once the selection is on row `index`, and whether it came there.
+    bool selectionReaches(size_t index, AccessibleTree& tree) const {
+        tree = treeWhen([&](const AccessibleTree& t) { return selectedRow(t) == index; });
+        return selectedRow(tree) == index;
+    }
+};
+
+TEST_F(ShortcutEndToEnd, TheShortcutOpensThePanelForTheKeyboardOverAnotherProgram) {
+    const auto xterm = program::findOnPath("xterm");
+    if (!xterm) GTEST_SKIP() << "needs xterm to hold the focus";
+    TestProcess terminal(
+        {*xterm, "-geometry", "40x10+40+200"},
+        {.newSession = true, .environment = desktop_->environment(), .errors = Errors::quiet});
+    ASSERT_TRUE(eventually([&] { return XSession::activeWindowPid() == terminal.pid(); }, kLimit))
+        << "the terminal never had the focus";
+
+    ASSERT_TRUE(desktop_->xdotool({"key", "super+alt+p"}));
+    ASSERT_TRUE(waitForPanel(true)) << "the shortcut did not open the panel";
+    AccessibleTree tree;
+    EXPECT_TRUE(selectionReaches(0, tree)) << "the first row is not selected in\n" << tree.dump();
+    ASSERT_GE(rowNames(tree).size(), 2u) << tree.dump();
+
+    ASSERT_TRUE(desktop_->xdotool({"key", "Down"}));
+    EXPECT_TRUE(selectionReaches(1, tree)) << "Down did not move the selection in\n" << tree.dump();
+    ASSERT_TRUE(desktop_->xdotool({"key", "Up"}));
+    EXPECT_TRUE(selectionReaches(0, tree)) << "Up did not move it back in\n" << tree.dump();
+
+    ASSERT_TRUE(desktop_->xdotool({"key", "Escape"}));
+    EXPECT_TRUE(waitForPanel(false)) << "Escape did not close the panel";
+
+    // Pressed again it opens, and once more it closes.
+    ASSERT_TRUE(desktop_->xdotool({"key", "super+alt+p"}));
+    EXPECT_TRUE(waitForPanel(true)) << "the shortcut did not open the panel again";
+    ASSERT_TRUE(desktop_->xdotool({"key", "super+alt+p"}));
+    EXPECT_TRUE(waitForPanel(false)) << "the shortcut did not close the open panel";
+}
+
+TEST_F(ShortcutEndToEnd, TarnwickToggleOpensAndClosesThePanel) {
+    ASSERT_FALSE(panelFrame()) << "the panel opened by itself";
+    const auto open = runToEnd({kTarnwick, "toggle"}, {.environment = desktop_->environment()});
+    EXPECT_EQ(open.exitCode(), 0) << open.out << open.err;
+    ASSERT_TRUE(waitForPanel(true)) << "tarnwick toggle did not open the panel";
+    AccessibleTree tree;
+    EXPECT_TRUE(selectionReaches(0, tree)) << "not opened for the keyboard:\n" << tree.dump();
+
+    const auto close = runToEnd({kTarnwick, "toggle"}, {.environment = desktop_->environment()});
+    EXPECT_EQ(close.exitCode(), 0) << close.out << close.err;
+    EXPECT_TRUE(waitForPanel(false)) << "tarnwick toggle did not close the panel";
+    EXPECT_TRUE(tarnwick_->isRunning());
+}
+
+} // namespace
+} // namespace tarnwick::testing
