@@ -5,9 +5,11 @@
 #include "app/tray/QtDesktop.hpp"
 #include "app/tray/SingleInstance.hpp"
 #include "app/tray/TrayBadge.hpp"
+#include "app/tray/linux/PortalHotKeyBackend.hpp"
 #include "app/tray/linux/X11HotKeyBackend.hpp"
+#include "app/tray/linux/X11KeyLayout.hpp"
+#include "base/SystemLog.hpp"
 #include "state/SystemParts.hpp"
-#include "state/linux/XkbKeyLayout.hpp"
 
 #include <QApplication>
 
@@ -30,6 +32,18 @@ bool usesX11() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform.isEmpty()) return !isSet("WAYLAND_DISPLAY");
     return platform.startsWith("xcb");
+}
+
+// The portal on a Wayland session that offers it; else a grab on the X server, which fails
+// with a logged status where there is none, so the preference switches off.
+std::unique_ptr<HotKeyBackend> hotKeyBackend() {
+    if (isSet("WAYLAND_DISPLAY")) {
+        if (PortalHotKeyBackend::isAvailable(QDBusConnection::sessionBus()))
+            return std::make_unique<PortalHotKeyBackend>();
+        systemLog("Global hotkey: the desktop portal offers no GlobalShortcuts on this Wayland "
+                  "session; bind `tarnwick toggle` in the desktop's keyboard settings instead");
+    }
+    return X11HotKeyBackend::forApplication();
 }
 
 } // namespace
@@ -82,8 +96,8 @@ int runTray(int argc, char** argv) {
     }
 
     AppDelegate delegate(systemDependencies(), std::make_unique<QtDesktop>(), {});
-    delegate.setKeyLayout(XkbKeyLayout::fromNames({}));
-    delegate.setHotKey(std::make_unique<GlobalHotKey>(X11HotKeyBackend::forApplication()));
+    delegate.setKeyLayout(keyLayoutForApplication());
+    delegate.setHotKey(std::make_unique<GlobalHotKey>(hotKeyBackend()));
     QObject::connect(&instance, &SingleInstance::openRequested, &delegate, &AppDelegate::showPanel);
     QObject::connect(&instance, &SingleInstance::toggleRequested, &delegate,
                      &AppDelegate::toggleFromShortcut);
