@@ -60,7 +60,7 @@ RefreshSettingsPage::RefreshSettingsPage(TarnwickViewModel& viewModel, QWidget* 
     energy->addRow(captionLabel(
         QStringLiteral("energyCaption"),
         QStringLiteral("Energy is an estimate based on CPU usage and wakeups, modeled after "
-                       "Activity Monitor. macOS does not expose true per-process battery drain.")));
+                       "Activity Monitor. Linux does not expose true per-process battery drain.")));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(refresh);
