@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <algorithm>
 
 namespace tarnwick::ui {
 
@@ -126,7 +127,10 @@ bool HotKeyRecorder::handleRecordedKey(const KeyEvent& event) {
 QSize HotKeyRecorder::sizeHint() const {
     QSize size = QPushButton::sizeHint();
     const int padding = size.width() - fontMetrics().horizontalAdvance(text());
-    size.setWidth(std::max(size.width(), minimumLabelWidth + padding));
+    // Room for the recording prompt too, so the button neither clips it nor jumps.
+    const int label = std::max({minimumLabelWidth, fontMetrics().horizontalAdvance(text()),
+                                fontMetrics().horizontalAdvance(kRecordingLabel)});
+    size.setWidth(label + padding);
     return size;
 }
 
