@@ -80,5 +80,60 @@ TEST_F(ShortcutEndToEnd, TarnwickToggleOpensAndClosesThePanel) {
     EXPECT_TRUE(tarnwick_->isRunning());
 }
 
+class ShortcutTaken : public TrayFixture {};
+
+TEST_F(ShortcutTaken, ACombinationAnotherClientHoldsSwitchesTheShortcutOffForGood) {
+    // Another X client grabs the combination first: a second tray of another user's folders.
+    TempDir other;
+    TestProcess holder({kTarnwick},
+                       {.directory = other.str(),
+                        .newSession = true,
+                        .environment = desktop_->environment(
+                            {"HOME=" + other.str(), "XDG_CONFIG_HOME=" + other.str() + "/.config",
+                             "XDG_RUNTIME_DIR=" + other.str()}),
+                        .output = Output::file,
+                        .outputFile = other.str() + "/holder.log",
+                        .errors = Errors::toOutput,
+                        .termGraceSeconds = 3});
+    auto& x = desktop_->windows();
+    ASSERT_TRUE(eventually(
+        [&] {
+            return x
+                .find(x.root(),
+                      [&](xcb_window_t w) {
+                          return x.pid(w) == uint32_t(holder.pid()) && x.isViewable(w);
+                      })
+                .has_value();
+        },
+        kLimit))
+        << "the other tray did not start";
+
+    const std::string log = desktop_->home().str() + "/tarnwick.log";
+    const std::string preferences = desktop_->home().str() + "/.config/tarnwick/preferences.json";
+    const auto switchedOff = [&] {
+        const auto json = nlohmann::json::parse(readFile(preferences).value_or(""), nullptr, false);
+        return json.is_object() && json.value("hotKeyEnabled", true) == false;
+    };
+    startTarnwick();
+    EXPECT_TRUE(eventually(
+        [&] {
+            return readFile(log).value_or("").find(
+                       "Global hotkey registration failed with status 10") != std::string::npos;
+        },
+        kLimit))
+        << readFile(log).value_or("");
+    EXPECT_TRUE(eventually(switchedOff, kLimit)) << readFile(preferences).value_or("");
+
+    // Started again once the other client let go, it leaves the shortcut off.
+    holder.stop();
+    stopTarnwick();
+    startTarnwick();
+    ASSERT_TRUE(eventually([&] { return iconFrame().has_value(); }, kLimit));
+    ASSERT_TRUE(desktop_->xdotool({"key", "super+alt+p"}));
+    EXPECT_FALSE(eventually([&] { return panelFrame().has_value(); }, std::chrono::seconds(1)))
+        << "the switched-off shortcut opened the panel";
+    EXPECT_TRUE(switchedOff());
+}
+
 } // namespace
 } // namespace tarnwick::testing
