@@ -80,6 +80,39 @@ TEST_F(ShortcutEndToEnd, TarnwickToggleOpensAndClosesThePanel) {
     EXPECT_TRUE(tarnwick_->isRunning());
 }
 
+TEST_F(ShortcutEndToEnd, TheRecorderMovesTheShortcutToTheNewCombination) {
+    ASSERT_EQ(runToEnd({kTarnwick, "toggle"}, {.environment = desktop_->environment()}).exitCode(),
+              0);
+    const auto clickNamed = [&](const std::string& role, const std::string& name) {
+        const auto tree = treeWhen([&](const AccessibleTree& t) {
+            return t.find([&](const AccessibleNode& n) { return n.role == role && n.name == name; })
+                .has_value();
+        });
+        const auto node =
+            tree.find([&](const AccessibleNode& n) { return n.role == role && n.name == name; });
+        if (!node)
+            return ::testing::AssertionFailure() << "no " << role << " " << name << " in\n"
+                                                 << tree.dump();
+        desktop_->click(tree[*node].extents.center());
+        return ::testing::AssertionSuccess();
+    };
+    ASSERT_TRUE(clickNamed("push button", "Settings"));
+    ASSERT_TRUE(clickNamed("page tab", "Shortcut"));
+    ASSERT_TRUE(clickNamed("push button", "Alt+Super+P"));
+    ASSERT_TRUE(desktop_->xdotool({"key", "ctrl+alt+m"}));
+    const auto recorded =
+        treeWhen([](const AccessibleTree& t) { return t.findNamed("Ctrl+Alt+M").has_value(); });
+    ASSERT_TRUE(recorded.findNamed("Ctrl+Alt+M")) << recorded.dump();
+
+    // The panel is open while its rows show; the Settings window stays open beside it.
+    const auto rowsShow = [&] { return !rowNames(tree()).empty(); };
+    ASSERT_TRUE(eventually([&] { return !rowsShow(); }, kLimit)) << "the panel stayed open";
+    ASSERT_TRUE(desktop_->xdotool({"key", "super+alt+p"}));
+    EXPECT_FALSE(eventually(rowsShow, std::chrono::seconds(1))) << "the old shortcut still opens";
+    ASSERT_TRUE(desktop_->xdotool({"key", "ctrl+alt+m"}));
+    EXPECT_TRUE(eventually(rowsShow, kLimit)) << "the new shortcut does not open the panel";
+}
+
 class ShortcutTaken : public TrayFixture {};
 
 TEST_F(ShortcutTaken, ACombinationAnotherClientHoldsSwitchesTheShortcutOffForGood) {
