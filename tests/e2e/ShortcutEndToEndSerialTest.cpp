@@ -66,6 +66,43 @@ TEST_F(ShortcutEndToEnd, TheShortcutOpensThePanelForTheKeyboardOverAnotherProgra
     EXPECT_TRUE(waitForPanel(false)) << "the shortcut did not close the open panel";
 }
 
+TEST_F(ShortcutEndToEnd, KTwiceKillsTheSelectedServer) {
+    ASSERT_TRUE(desktop_->xdotool({"key", "super+alt+p"}));
+    ASSERT_TRUE(waitForPanel(true));
+    AccessibleTree tree;
+    ASSERT_TRUE(selectionReaches(0, tree)) << tree.dump();
+    // Only a server of this test's is killed: the first row of one, whatever runs beside it.
+    const auto names = rowNames(tree);
+    std::optional<size_t> target;
+    DevServer* server = nullptr;
+    for (size_t i = 0; i < names.size() && !target; ++i)
+        for (auto& s : servers_)
+            if (names[i].starts_with("Port " + std::to_string(s.port) + ", ")) {
+                target = i;
+                server = &s;
+            }
+    ASSERT_TRUE(target) << tree.dump();
+    for (size_t i = 0; i < *target; ++i)
+        ASSERT_TRUE(desktop_->xdotool({"key", "Down"}));
+    ASSERT_TRUE(selectionReaches(*target, tree)) << tree.dump();
+
+    ASSERT_TRUE(desktop_->xdotool({"key", "k"}));
+    const auto confirming = [](const AccessibleTree& t) {
+        return t
+            .find([](const AccessibleNode& n) {
+                return n.name.find(", confirming kill") != std::string::npos;
+            })
+            .has_value();
+    };
+    tree = treeWhen(confirming);
+    EXPECT_TRUE(confirming(tree)) << "no confirmation after the first K in\n" << tree.dump();
+    EXPECT_TRUE(server->process->isRunning()) << "killed before the second K";
+    ASSERT_TRUE(desktop_->xdotool({"key", "k"}));
+    EXPECT_TRUE(server->process->wait(kLimit.count())) << server->name << " is still running";
+    for (const auto& other : servers_)
+        EXPECT_TRUE(&other == server || other.process->isRunning()) << other.name;
+}
+
 TEST_F(ShortcutEndToEnd, TarnwickToggleOpensAndClosesThePanel) {
     ASSERT_FALSE(panelFrame()) << "the panel opened by itself";
     const auto open = runToEnd({kTarnwick, "toggle"}, {.environment = desktop_->environment()});
