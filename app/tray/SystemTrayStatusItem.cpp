@@ -11,9 +11,12 @@ SystemTrayStatusItem::SystemTrayStatusItem(QObject* parent) : StatusItem(parent)
     menu_.setAccessibleName("Tarnwick");
     QAction* open = menu_.addAction("Open Tarnwick");
     open->setObjectName("openAction");
+    QAction* settings = menu_.addAction("Settings...");
+    settings->setObjectName("settingsAction");
     QAction* quit = menu_.addAction("Quit");
     quit->setObjectName("quitAction");
     connect(open, &QAction::triggered, this, &StatusItem::openRequested);
+    connect(settings, &QAction::triggered, this, &StatusItem::settingsRequested);
     connect(quit, &QAction::triggered, this, &StatusItem::quitRequested);
 
     icon_.setContextMenu(&menu_);

@@ -2,6 +2,7 @@
 #include "app/tray/SystemTrayStatusItem.hpp"
 
 #include <QPainter>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -97,9 +98,13 @@ TEST(TrayBadge, TheTrayIconNamesTheCountInItsTooltip) {
     EXPECT_FALSE(item.icon().icon().isNull());
     EXPECT_FALSE(item.geometry()) << "the offscreen platform has no tray to tell";
     const auto actions = item.menu().actions();
-    ASSERT_EQ(actions.size(), 2);
+    ASSERT_EQ(actions.size(), 3);
     EXPECT_EQ(actions[0]->text(), "Open Tarnwick");
-    EXPECT_EQ(actions[1]->text(), "Quit");
+    EXPECT_EQ(actions[1]->text(), "Settings...");
+    EXPECT_EQ(actions[2]->text(), "Quit");
+    QSignalSpy settings(&item, &StatusItem::settingsRequested);
+    actions[1]->trigger();
+    EXPECT_EQ(settings.count(), 1);
 }
 
 } // namespace
