@@ -164,8 +164,10 @@ void AppDelegate::showPanel() {
 }
 
 void AppDelegate::openSettings() {
-    if (!settingsWindow_)
+    if (!settingsWindow_) {
         settingsWindow_ = std::make_unique<ui::SettingsWindow>(*viewModel_, keyLayout_.get());
+        settingsWindow_->setShortcutNote(shortcutNote_);
+    }
     settingsWindow_->showAndRaise();
 }
 

@@ -158,6 +158,20 @@ TEST(SettingsWindow, ShortcutRowIsDisabledWhileTheShortcutIsOff) {
     EXPECT_TRUE(toggle.isEnabled());
 }
 
+TEST(SettingsWindow, TheShortcutTabCarriesTheDesktopsNoteOnlyWhenGiven) {
+    SettingsFixture f;
+    f.showTab(1);
+    auto& note = f.find<QLabel>("shortcutNote");
+    EXPECT_FALSE(note.isVisible());
+    const QString text = "bind the command \"tarnwick toggle\"";
+    f.window.setShortcutNote(text);
+    EXPECT_TRUE(note.isVisible());
+    EXPECT_EQ(note.text(), text);
+    EXPECT_EQ(note.accessibleName(), text);
+    f.window.setShortcutNote({});
+    EXPECT_FALSE(note.isVisible());
+}
+
 TEST(SettingsWindow, ResetStoresTheDefaultEvenWhenItIsCurrent) {
     for (const HotKeyConfig current : {HotKeyConfig{40, 0x1800}, defaultShortcut}) {
         SCOPED_TRACE(current.keyCode);

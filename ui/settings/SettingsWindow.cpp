@@ -25,7 +25,8 @@ SettingsWindow::SettingsWindow(TarnwickViewModel& viewModel, const KeyLayout* la
     tabs_->setAccessibleName(QStringLiteral("Settings"));
     tabs_->setDocumentMode(true);
     tabs_->addTab(new GeneralSettingsPage(viewModel), QStringLiteral("General"));
-    tabs_->addTab(new ShortcutSettingsPage(viewModel, layout), QStringLiteral("Shortcut"));
+    shortcutPage_ = new ShortcutSettingsPage(viewModel, layout);
+    tabs_->addTab(shortcutPage_, QStringLiteral("Shortcut"));
     tabs_->addTab(new RefreshSettingsPage(viewModel), QStringLiteral("Refresh"));
     tintTabIcons();
 
@@ -53,6 +54,10 @@ void SettingsWindow::showAndRaise() {
     show();
     raise();
     activateWindow();
+}
+
+void SettingsWindow::setShortcutNote(const QString& note) {
+    shortcutPage_->setNote(note);
 }
 
 } // namespace tarnwick::ui

@@ -11,6 +11,8 @@ class KeyLayout;
 
 namespace tarnwick::ui {
 
+class ShortcutSettingsPage;
+
 // The "Tarnwick Settings" window: the General, Shortcut and Refresh tabs over the view
 // model's preferences. It keeps nothing of its own; each change takes effect at once.
 class SettingsWindow : public QWidget {
@@ -28,6 +30,9 @@ public:
 
     QTabWidget& tabs() { return *tabs_; }
 
+    // Shown on the Shortcut tab; see ShortcutSettingsPage::setNote.
+    void setShortcutNote(const QString& note);
+
 protected:
     void changeEvent(QEvent* event) override;
 
@@ -35,6 +40,7 @@ private:
     void tintTabIcons();
 
     QTabWidget* tabs_;
+    ShortcutSettingsPage* shortcutPage_;
 };
 
 } // namespace tarnwick::ui

@@ -17,7 +17,7 @@ ShortcutSettingsPage::ShortcutSettingsPage(TarnwickViewModel& viewModel, const K
     : SettingsPage(parent), viewModel_(viewModel),
       enabled_(settingsToggle(QStringLiteral("hotKeyEnabledToggle"),
                               QStringLiteral("Open Tarnwick with a global shortcut"))),
-      shortcutRow_(new QWidget) {
+      shortcutRow_(new QWidget), note_(captionLabel(QStringLiteral("shortcutNote"), QString())) {
     setObjectName(QStringLiteral("shortcutSettingsPage"));
 
     shortcutRow_->setObjectName(QStringLiteral("shortcutRow"));
@@ -46,6 +46,8 @@ ShortcutSettingsPage::ShortcutSettingsPage(TarnwickViewModel& viewModel, const K
         QStringLiteral("Press the shortcut anywhere to open Tarnwick with keyboard navigation: "
                        "arrow keys to select a port, then O to open it, T for the terminal, and "
                        "K to kill it.")));
+    note_->hide();
+    section->addRow(note_);
 
     auto* layoutBox = new QVBoxLayout(this);
     layoutBox->addWidget(section);
@@ -69,6 +71,12 @@ void ShortcutSettingsPage::load() {
 void ShortcutSettingsPage::save() {
     if (enabled_->isChecked() != viewModel_.hotKeyEnabled())
         viewModel_.setHotKeyEnabled(enabled_->isChecked());
+}
+
+void ShortcutSettingsPage::setNote(const QString& note) {
+    note_->setText(note);
+    note_->setAccessibleName(note);
+    note_->setVisible(!note.isEmpty());
 }
 
 } // namespace tarnwick::ui

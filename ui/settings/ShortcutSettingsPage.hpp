@@ -5,6 +5,8 @@
 class QCheckBox;
 class QPushButton;
 
+class QLabel;
+
 namespace tarnwick {
 class TarnwickViewModel;
 class KeyLayout;
@@ -25,10 +27,15 @@ public:
     void load() override;
     void save() override;
 
+    // A line under the shortcut's caption, for a desktop that gives programs no global
+    // shortcuts; none when empty.
+    void setNote(const QString& note);
+
 private:
     TarnwickViewModel& viewModel_;
     QCheckBox* enabled_;
     QWidget* shortcutRow_;
+    QLabel* note_;
 };
 
 } // namespace tarnwick::ui
