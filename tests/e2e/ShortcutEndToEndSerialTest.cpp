@@ -14,6 +14,18 @@ protected:
         startServersAndTray();
     }
 
+    // Presses the shortcut until the panel shows. Right after start the tray may not hold the
+    // grab yet, and a press before it goes to the focused program; a probe grab of our own
+    // could take the combination from the tray, so the press is only repeated.
+    bool shortcutOpensThePanel() {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            if (!desktop_->xdotool({"key", "super+alt+p"})) return false;
+            if (eventually([&] { return panelFrame().has_value(); }, std::chrono::seconds(3)))
+                return true;
+        }
+        return false;
+    }
+
     // The rows in the panel's order, each by its accessible name.
     static std::vector<std::string> rowNames(const AccessibleTree& tree) {
         std::vector<std::string> names;
@@ -45,8 +57,7 @@ TEST_F(ShortcutEndToEnd, TheShortcutOpensThePanelForTheKeyboardOverAnotherProgra
     ASSERT_TRUE(eventually([&] { return XSession::activeWindowPid() == terminal.pid(); }, kLimit))
         << "the terminal never had the focus";
 
-    ASSERT_TRUE(desktop_->xdotool({"key", "super+alt+p"}));
-    ASSERT_TRUE(waitForPanel(true)) << "the shortcut did not open the panel";
+    ASSERT_TRUE(shortcutOpensThePanel()) << "the shortcut did not open the panel";
     AccessibleTree tree;
     EXPECT_TRUE(selectionReaches(0, tree)) << "the first row is not selected in\n" << tree.dump();
     ASSERT_GE(rowNames(tree).size(), 2u) << tree.dump();
@@ -67,8 +78,7 @@ TEST_F(ShortcutEndToEnd, TheShortcutOpensThePanelForTheKeyboardOverAnotherProgra
 }
 
 TEST_F(ShortcutEndToEnd, KTwiceKillsTheSelectedServer) {
-    ASSERT_TRUE(desktop_->xdotool({"key", "super+alt+p"}));
-    ASSERT_TRUE(waitForPanel(true));
+    ASSERT_TRUE(shortcutOpensThePanel());
     AccessibleTree tree;
     ASSERT_TRUE(selectionReaches(0, tree)) << tree.dump();
     // Only a server of this test's is killed: the first row of one, whatever runs beside it.

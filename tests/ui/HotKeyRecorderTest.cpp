@@ -4,6 +4,7 @@
 
 #include "state/HotKeyText.hpp"
 #include "state/KeyTable.hpp"
+#include "tests/support/UsKeyLayout.hpp"
 #include "tests/ui/MenuTestSupport.hpp"
 
 #include <QAction>
@@ -18,15 +19,7 @@ namespace {
 
 const QString kRecording = QStringLiteral("Type shortcut\u2026");
 
-// A US layout: each key types what the key table's Qt key names, letters in lower case.
-class UsLayout : public KeyLayout {
-public:
-    std::optional<std::string> symbol(uint32_t keyCode) const override {
-        const auto key = qtKeyForKeyCode(keyCode);
-        if (!key || *key < Qt::Key_Exclam || *key > Qt::Key_AsciiTilde) return std::nullopt;
-        return QString(QChar(char16_t(*key))).toLower().toStdString();
-    }
-};
+using UsLayout = testing::UsKeyLayout;
 
 // The recorder in a window beside a text field that has the focus, over the fake machine.
 struct RecorderFixture {
