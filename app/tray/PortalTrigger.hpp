@@ -7,10 +7,9 @@
 
 namespace tarnwick {
 
-// A shortcut in the notation of the freedesktop shortcuts specification that the desktop
-// portal's GlobalShortcuts takes as a preferred trigger: "CTRL", "ALT", "SHIFT", "LOGO" and
-// the key's XKB keysym name, joined by "+" ("ALT+LOGO+p" for the default). Nothing for a key
-// outside the key table.
+// A shortcut as the desktop portal's GlobalShortcuts takes a preferred trigger: "CTRL",
+// "ALT", "SHIFT", "LOGO" and the key's XKB keysym name, joined by "+" ("ALT+LOGO+p" for the
+// default). Nothing for a key outside the key table.
 std::optional<std::string> portalTrigger(const HotKeyConfig& config);
 
 } // namespace tarnwick
