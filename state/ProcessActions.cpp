@@ -11,11 +11,25 @@
 
 namespace tarnwick {
 
+namespace {
+
+bool isKillAllTarget(const PortProcess& row, int32_t appPID) {
+    return row.isDevelopmentProcess && row.pid != appPID;
+}
+
+} // namespace
+
 std::vector<PortProcess> TarnwickViewModel::killAllTargets() const {
     std::vector<PortProcess> targets;
     for (const auto& row : visibleProcesses_)
-        if (row.isDevelopmentProcess && row.pid != appPID_) targets.push_back(row);
+        if (isKillAllTarget(row, appPID_)) targets.push_back(row);
     return targets;
+}
+
+size_t TarnwickViewModel::killAllTargetCount() const {
+    return size_t(
+        std::count_if(visibleProcesses_.begin(), visibleProcesses_.end(),
+                      [this](const PortProcess& row) { return isKillAllTarget(row, appPID_); }));
 }
 
 void TarnwickViewModel::openInBrowser(int64_t port) {

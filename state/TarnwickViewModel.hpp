@@ -131,6 +131,8 @@ public:
 
     // Process actions.
     std::vector<PortProcess> killAllTargets() const;
+    // Their number, without copying them: the footer asks after every scan.
+    size_t killAllTargetCount() const;
     void openInBrowser(int64_t port);
     void showTerminal(const PortProcess& row);
     void kill(const PortProcess& row, bool force);

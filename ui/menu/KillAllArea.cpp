@@ -62,7 +62,7 @@ KillAllArea::KillAllArea(TarnwickViewModel& viewModel, QWidget* parent)
     layout->addWidget(cancel_, 0, Qt::AlignVCenter);
 
     connect(killAll_, &HoverButton::clicked, this, [this] {
-        if (viewModel_.killAllTargets().empty()) return;
+        if (viewModel_.killAllTargetCount() == 0) return;
         viewModel_.setPendingKillID(std::nullopt);
         viewModel_.setIsConfirmingKillAll(true);
     });
@@ -83,7 +83,7 @@ void KillAllArea::changeEvent(QEvent* event) {
 }
 
 void KillAllArea::follow() {
-    const size_t targets = viewModel_.killAllTargets().size();
+    const size_t targets = viewModel_.killAllTargetCount();
     const QString label =
         targets == 0 ? QString("Kill all") : QString("Kill all (%1)").arg(targets);
     killAll_->setLabelText(label);
