@@ -2,10 +2,12 @@
 
 #include "base/FileReader.hpp"
 #include "base/UnicodeText.hpp"
+#include "discovery/TomlString.hpp"
 
 #include <array>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarnwick {
@@ -131,14 +133,9 @@ std::optional<std::string> readTOMLName(const std::string& file) {
         if (!line.starts_with("name")) return false;
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos) return false;
-        std::string_view value = line.substr(equals + 1);
-        auto strip = [](char c) { return c == ' ' || c == '"' || c == '\''; };
-        while (!value.empty() && strip(value.front()))
-            value.remove_prefix(1);
-        while (!value.empty() && strip(value.back()))
-            value.remove_suffix(1);
-        if (value.empty()) return false;
-        name = std::string(value);
+        auto value = parseTomlString(line.substr(equals + 1));
+        if (!value || value->empty()) return false;
+        name = std::move(value);
         return true;
     });
     return name;

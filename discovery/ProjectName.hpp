@@ -9,7 +9,8 @@ namespace tarnwick {
 
 // The "name" member of a JSON marker (package.json, composer.json), last path piece.
 std::optional<std::string> readJSONName(const std::string& file);
-// The first line of a TOML marker (pyproject.toml, Cargo.toml) that starts with "name".
+// The first line of a TOML marker (pyproject.toml, Cargo.toml) that starts with "name" and
+// sets it to a non-empty TOML string, whatever table the line stands in.
 std::optional<std::string> readTOMLName(const std::string& file);
 // The last piece of go.mod's module path.
 std::optional<std::string> readGoModuleName(const std::string& file);
