@@ -1,5 +1,7 @@
 #include "terminal/linux/X11WindowActivator.hpp"
 
+#include "terminal/linux/EwmhProperty.hpp"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -49,24 +51,17 @@ struct X11WindowActivator::Connection {
         return xcb_get_property(get(), 0, window, atom, type, 0, words);
     }
 
-    static std::vector<uint32_t> cardinals(const PropertyReply& reply) {
-        if (!reply || reply->format != 32) return {};
-        const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-        const int count = xcb_get_property_value_length(reply.get()) / 4;
-        return std::vector<uint32_t>(values, values + (count > 0 ? count : 0));
-    }
-
-    static std::optional<uint32_t> cardinal(const PropertyReply& reply) {
-        const auto values = cardinals(reply);
-        if (values.empty()) return std::nullopt;
-        return values.front();
-    }
-
-    static std::string text(const PropertyReply& reply) {
-        if (!reply || reply->format != 8) return {};
+    // The reply's value; it lives as long as `reply`.
+    static ewmh::Property value(const PropertyReply& reply) {
+        if (!reply) return {};
         const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
         const int length = xcb_get_property_value_length(reply.get());
-        return std::string(bytes, static_cast<size_t>(length > 0 ? length : 0));
+        return {reply->format,
+                std::string_view(bytes, static_cast<size_t>(length > 0 ? length : 0))};
+    }
+
+    std::optional<uint32_t> cardinal(xcb_get_property_cookie_t cookie) const {
+        return ewmh::cardinal(value(property(cookie)));
     }
 
     void sendToRoot(xcb_window_t window, xcb_atom_t type,
@@ -142,8 +137,8 @@ std::vector<ClientWindow> X11WindowActivator::clientWindows() {
     constexpr uint32_t kMaxWindows = 65536;
     auto listCookie = c->request(c->root, c->clientList, XCB_ATOM_WINDOW, kMaxWindows);
     auto stackingCookie = c->request(c->root, c->clientListStacking, XCB_ATOM_WINDOW, kMaxWindows);
-    const auto ids = Connection::cardinals(c->property(listCookie));
-    const auto stacking = Connection::cardinals(c->property(stackingCookie));
+    const auto ids = ewmh::cardinals(Connection::value(c->property(listCookie)));
+    const auto stacking = ewmh::cardinals(Connection::value(c->property(stackingCookie)));
 
     struct Cookies {
         xcb_get_property_cookie_t pid, netName, name;
@@ -159,17 +154,12 @@ std::vector<ClientWindow> X11WindowActivator::clientWindows() {
     std::vector<ClientWindow> windows;
     windows.reserve(ids.size());
     for (size_t i = 0; i < ids.size(); ++i) {
-        ClientWindow window;
-        window.id = ids[i];
-        if (const auto pid = Connection::cardinal(c->property(cookies[i].pid));
-            pid && *pid > 0 && *pid <= 0x7FFFFFFF)
-            window.pid = static_cast<int32_t>(*pid);
-        window.title = Connection::text(c->property(cookies[i].netName));
-        auto fallbackTitle = Connection::text(c->property(cookies[i].name));
-        if (window.title.empty()) window.title = std::move(fallbackTitle);
-        for (size_t rank = 0; rank < stacking.size(); ++rank)
-            if (stacking[rank] == ids[i]) window.stackingRank = static_cast<int>(rank);
-        windows.push_back(std::move(window));
+        const PropertyReply pid = c->property(cookies[i].pid);
+        const PropertyReply netName = c->property(cookies[i].netName);
+        const PropertyReply name = c->property(cookies[i].name);
+        windows.push_back(ewmh::clientWindow(
+            ids[i], {Connection::value(pid), Connection::value(netName), Connection::value(name)},
+            stacking));
     }
     return windows;
 }
@@ -180,9 +170,9 @@ void X11WindowActivator::activate(uint32_t window) {
     auto currentCookie = c->request(c->root, c->currentDesktop, XCB_ATOM_CARDINAL);
     auto desktopCookie = c->request(window, c->wmDesktop, XCB_ATOM_CARDINAL);
     auto activeCookie = c->request(c->root, c->activeWindow, XCB_ATOM_WINDOW);
-    const auto current = Connection::cardinal(c->property(currentCookie));
-    const auto desktop = Connection::cardinal(c->property(desktopCookie));
-    const uint32_t active = Connection::cardinal(c->property(activeCookie)).value_or(XCB_NONE);
+    const auto current = c->cardinal(currentCookie);
+    const auto desktop = c->cardinal(desktopCookie);
+    const uint32_t active = c->cardinal(activeCookie).value_or(XCB_NONE);
 
     // Window managers such as openbox refuse to activate a window on another desktop.
     if (desktop && *desktop != kAllDesktops && desktop != current)
