@@ -23,8 +23,15 @@ bool PidfdSignaller::signal(int32_t pid, uint64_t startTicks, int signalNumber) 
     // reused within a second, and ticks do not move when the clock is set.
     const auto bsd = info_.bsdInfo(pid);
     if (!bsd || bsd->startTicks != startTicks) return false;
-    if (!pinned) return ::kill(pid, signalNumber) == 0;
-    return ::syscall(SYS_pidfd_send_signal, pidfd.get(), signalNumber, nullptr, 0) == 0;
+    auto send = [&](int number) {
+        if (!pinned) return ::kill(pid, number) == 0;
+        return ::syscall(SYS_pidfd_send_signal, pidfd.get(), number, nullptr, 0) == 0;
+    };
+    const bool sent = send(signalNumber);
+    // A stopped process (Ctrl-Z, SIGSTOP) holds SIGTERM pending until it runs again; wake
+    // it, as service managers do, so that it ends. A running one ignores SIGCONT.
+    if (sent && signalNumber == SIGTERM) send(SIGCONT);
+    return sent;
 }
 
 } // namespace tarnwick

@@ -5,6 +5,7 @@
 #include "probe/LocalServerProbe.hpp"
 #include "state/linux/PidfdSignaller.hpp"
 #include "state/linux/XdgUrlOpener.hpp"
+#include "tests/support/Eventually.hpp"
 #include "tests/support/FakeMachine.hpp"
 #include "tests/support/RecordingBrowser.hpp"
 #include "tests/support/RowIds.hpp"
@@ -47,35 +48,70 @@ struct RealMachine {
     std::unique_ptr<TarnwickViewModel> model;
 };
 
+// The state letter of /proc/PID/stat: the first after the name's closing parenthesis.
+char processState(pid_t pid) {
+    const auto stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat ? stat->rfind(')') : std::string::npos;
+    return close != std::string::npos && close + 2 < stat->size() ? (*stat)[close + 2] : '?';
+}
+
 TEST(ProcessActions, KillSignalsTheRowsProcessDropsTheRowAndRescans) {
     struct Case {
-        bool force;
-        bool ignoresTerm;
+        bool force = false;
+        bool ignoresTerm = false;
+        bool stopped = false; // stopped (Ctrl-Z) before the kill, so SIGTERM waits for SIGCONT
+        size_t ports = 1;
         std::optional<int> signal; // the signal that ends the child, or none when it survives
     };
-    for (const Case c : {Case{false, false, SIGTERM}, Case{true, false, SIGKILL},
-                         Case{false, true, std::nullopt}}) {
-        Listener listener({freePort()}, {.ignoreTerm = c.ignoresTerm});
+    const std::vector<Case> cases = {
+        {.signal = SIGTERM},
+        {.force = true, .signal = SIGKILL},
+        {.ignoresTerm = true, .signal = std::nullopt},
+        {.ports = 2, .signal = SIGTERM},
+        {.stopped = true, .signal = SIGTERM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "force " << c.force << ", ignores SIGTERM " << c.ignoresTerm << ", stopped "
+                     << c.stopped << ", " << c.ports << " ports");
+        std::vector<uint16_t> ports;
+        while (ports.size() < c.ports) {
+            const uint16_t port = freePort();
+            if (std::find(ports.begin(), ports.end(), port) == ports.end()) ports.push_back(port);
+        }
+        Listener listener(ports, {.ignoreTerm = c.ignoresTerm});
         ASSERT_TRUE(listener.ready());
         RealMachine real;
-        ASSERT_TRUE(scanOnce(*real.model));
+        auto rowsOf = [&] {
+            std::vector<int64_t> found;
+            for (const auto& r : real.model->processes())
+                if (r.pid == listener.pid()) found.push_back(r.port);
+            return found;
+        };
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return scanOnce(*real.model) && real.rowOf(listener.pid()); }, kWaitMs));
+            [&] { return scanOnce(*real.model) && rowsOf().size() == c.ports; }, kWaitMs));
+        if (c.stopped) {
+            ASSERT_EQ(::kill(listener.pid(), SIGSTOP), 0);
+            ASSERT_TRUE(eventually([&] { return processState(listener.pid()) == 'T'; }));
+        }
         const auto target = *real.rowOf(listener.pid());
 
         QSignalSpy scans(real.model.get(), &TarnwickViewModel::scanFinished);
         real.model->kill(target, c.force);
-        EXPECT_FALSE(real.rowOf(listener.pid())) << "the row goes at once";
+        std::vector<int64_t> others(ports.begin(), ports.end());
+        std::erase(others, target.port);
+        EXPECT_EQ(rowsOf(), others) << "the row goes at once, the process's other ports stay";
         ASSERT_TRUE(QTest::qWaitFor([&] { return !scans.isEmpty(); }, kWaitMs))
             << "the kill schedules its own rescan";
 
         const auto status = listener.process().wait(c.signal ? 5 : 0.3);
         if (c.signal) {
-            ASSERT_TRUE(status.has_value());
+            ASSERT_TRUE(status.has_value()) << "state " << processState(listener.pid());
             ASSERT_TRUE(WIFSIGNALED(*status));
             EXPECT_EQ(WTERMSIG(*status), *c.signal);
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return scanOnce(*real.model) && !real.rowOf(listener.pid()); }, kWaitMs));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return scanOnce(*real.model) && rowsOf().empty(); }, kWaitMs))
+                << "the rescan drops every row of the ended process";
         } else {
             EXPECT_FALSE(status.has_value()) << "a process that ignores SIGTERM survives";
             EXPECT_TRUE(real.rowOf(listener.pid())) << "and the rescan brings its row back";
