@@ -29,7 +29,7 @@ bool PidfdSignaller::signal(int32_t pid, uint64_t startTicks, int signalNumber) 
     };
     const bool sent = send(signalNumber);
     // A stopped process (Ctrl-Z, SIGSTOP) holds SIGTERM pending until it runs again; wake
-    // it, as service managers do, so that it ends. A running one ignores SIGCONT.
+    // it, as service managers do, so that it ends. By default SIGCONT leaves a running one be.
     if (sent && signalNumber == SIGTERM) send(SIGCONT);
     return sent;
 }
