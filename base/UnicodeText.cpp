@@ -60,6 +60,11 @@ std::pair<char32_t, bool> decodeOne(std::string_view s, size_t& i) {
     return {cp, true};
 }
 
+bool actsInsteadOfShowing(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 locale_t utf8Locale() {
     static const locale_t loc = [] {
         locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
@@ -118,6 +123,20 @@ std::string sanitizeUtf8(std::string_view bytes) {
             out.append(bytes.substr(start, i - start));
         else
             appendUtf8(out, cp);
+    }
+    return out;
+}
+
+std::string displaySafe(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t start = i;
+        const auto [cp, ok] = decodeOne(bytes, i);
+        if (ok && !actsInsteadOfShowing(cp))
+            out.append(bytes.substr(start, i - start));
+        else
+            appendUtf8(out, kReplacement);
     }
     return out;
 }

@@ -23,6 +23,13 @@ std::u32string toCodePoints(std::string_view utf8);
 std::string fromCodePoints(std::u32string_view codePoints);
 void appendUtf8(std::string& out, char32_t codePoint);
 
+// Text for a person to read, in a terminal or on screen: valid UTF-8 in which every character
+// that acts instead of showing is U+FFFD, as each invalid sequence is. Those are the C0 and C1
+// controls and DEL (escape sequences, line breaks, tabs), the line and paragraph separators,
+// and the bidirectional embeddings, overrides, isolates and marks, which can show a name
+// reversed or carry its text into the next column.
+std::string displaySafe(std::string_view bytes);
+
 // Full Unicode lower-case mapping.
 std::string toLower(std::string_view utf8);
 

@@ -39,6 +39,52 @@ TEST(UnicodeText, ValidatesAndReplacesInvalidSequences) {
     EXPECT_EQ(text::sanitizeUtf8(std::string("a\0\xFF", 3)), std::string("a\0", 2) + kFFFD);
 }
 
+TEST(UnicodeText, DisplaySafeTextCannotActOnTheScreen) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        // What only shows passes unchanged.
+        {"storefront", "storefront"},
+        {"caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80"},
+        {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"}, // Hebrew letters
+        {"\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB",
+         "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB"}, // an emoji joined by U+200D
+        {"a b~", "a b~"},
+        {"", ""},
+        // C0 controls: escape sequences, bells, line breaks, tabs, NUL.
+        {"\x1B]0;owned\x07name", kFFFD + "]0;owned" + kFFFD + "name"},
+        {"\x1B[2J", kFFFD + "[2J"},
+        {"one\ntwo\r\tthree", "one" + kFFFD + "two" + kFFFD + kFFFD + "three"},
+        {std::string("a\0b", 3), "a" + kFFFD + "b"},
+        {"\x1F", kFFFD},
+        // DEL and the C1 controls, CSI and NEL among them.
+        {"x\x7Fy", "x" + kFFFD + "y"},
+        {"\xC2\x80\xC2\x85\xC2\x9B\xC2\x9F", kFFFD + kFFFD + kFFFD + kFFFD},
+        {"\xC2\xA0", "\xC2\xA0"}, // a no-break space shows
+        // Embeddings and overrides U+202A to U+202E, isolates U+2066 to U+2069, the marks.
+        {"evil\xE2\x80\xAEtxt.exe", "evil" + kFFFD + "txt.exe"},
+        {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", kFFFD + kFFFD + kFFFD + kFFFD},
+        {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", kFFFD + kFFFD + kFFFD + kFFFD},
+        {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", kFFFD + kFFFD + kFFFD},
+        {"\xE2\x81\xA5", "\xE2\x81\xA5"}, // U+2065 lies between the two blocks, unassigned
+        // The line and paragraph separators break a line like a line feed.
+        {"a\xE2\x80\xA8"
+         "b\xE2\x80\xA9",
+         "a" + kFFFD + "b" + kFFFD},
+        // Invalid UTF-8 becomes U+FFFD as in sanitizeUtf8.
+        {"a\xFF"
+         "b",
+         "a" + kFFFD + "b"},
+        {"\xC0\xAF", kFFFD + kFFFD},
+        {"\xED\xA0\x80", kFFFD + kFFFD + kFFFD},
+        {"\xE2\x80", kFFFD},
+        {"\xC2", kFFFD}, // half of a C1 control
+    };
+    for (const auto& [in, out] : cases) {
+        const std::string got = text::displaySafe(in);
+        EXPECT_EQ(got, out) << in;
+        EXPECT_TRUE(text::isValidUtf8(got)) << in;
+    }
+}
+
 TEST(UnicodeText, ShortNamesAreCutAtCharacterBoundaries) {
     const std::string x126(126, 'x'), x125(125, 'x'), x124(124, 'x'), x123(123, 'x');
     const std::vector<std::pair<std::string, std::string>> cases = {
