@@ -199,22 +199,50 @@ TEST_F(PreferencesTest, AFileThatDoesNotParseGivesDefaultsAndIsKeptAside) {
     }
 }
 
-TEST_F(PreferencesTest, AWriteStoppedAtAnyMomentNeverLeavesATruncatedFile) {
+TEST_F(PreferencesTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewValueAndNoTemporaryFile) {
     // A large member makes each rewrite long enough to be interrupted in the middle.
-    const std::string filler(256 * 1024, 'x');
-    store(nlohmann::json{{"filler", filler}}.dump());
+    const nlohmann::json before = {{"filler", std::string(256 * 1024, 'x')},
+                                   {"showAll", true},
+                                   {"hotKeyCode", 12},
+                                   {"hotKeyModifiers", 256},
+                                   {"metricsInterval", 1.5}};
+    store(before.dump());
+    const auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(file().parent_path()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    };
+    ProcessOptions options;
+    options.output = Output::pipe;
     std::mt19937 random(12345);
-    for (int round = 0; round < 25; ++round) {
-        TestProcess writer(
-            {TARNWICK_BINARY_DIR "/tests/support/tarnwick_test_prefs_writer", file().string()});
-        ASSERT_GT(writer.pid(), 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 20000));
+    int interrupted = 0; // kills that fell between a temporary file's creation and its rename
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TestProcess writer({TARNWICK_BINARY_DIR "/tests/support/tarnwick_test_prefs_writer",
+                            file().string(), "1.5", "3"},
+                           options);
+        ASSERT_EQ(writer.readLine(), "writing");
+        // A write takes a millisecond or so: this falls anywhere in the next few.
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
         ::kill(writer.pid(), SIGKILL);
         ASSERT_TRUE(writer.wait(10));
-        const auto json = readJson(file());
-        ASSERT_TRUE(json.is_object()) << "round " << round;
-        EXPECT_EQ(json["filler"], filler);
+        auto json = readJson(file());
+        ASSERT_TRUE(json.is_object());
+        const auto& written = json["metricsInterval"];
+        EXPECT_TRUE(written == 1.5 || written == 3.0) << written;
+        json["metricsInterval"] = 1.5;
+        EXPECT_EQ(json, before) << "the other members are intact";
+        interrupted += entries().size() > 1;
     }
+    EXPECT_GT(interrupted, 0) << "no kill fell inside a write";
+
+    Preferences next(file().string());
+    next.setHotKeyEnabled(false);
+    next.flush();
+    EXPECT_EQ(entries(), std::vector<std::string>{"preferences.json"})
+        << "the next write removes what the killed writers left";
+    EXPECT_EQ(readJson(file())["hotKeyEnabled"], false);
 }
 
 } // namespace

@@ -1,13 +1,23 @@
-// Rewrites a preferences file as fast as it can until it is killed, so a test can stop it
-// at any moment of a write.
+// Rewrites one preference of a file, metricsInterval, alternating between two values, one whole
+// write after another until it is killed, so a test can stop it at any moment of a write. It
+// prints "writing" once its first write is on disk.
+//
+//   tarnwick_test_prefs_writer FILE VALUE VALUE
 #include "state/Preferences.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char** argv) {
-    if (argc != 2) return 2;
+    if (argc != 4) return 2;
+    const double values[] = {std::atof(argv[2]), std::atof(argv[3])};
     tarnwick::Preferences preferences(argv[1]);
-    for (uint32_t i = 0;; ++i) {
-        preferences.setShowAll(i % 2 == 0);
-        preferences.setMetricsInterval(1.0 + i % 7);
-        preferences.setHotKeyConfig({i % 128, 0x100 + (i % 2) * 0x800});
+    for (unsigned i = 0;; ++i) {
+        preferences.setMetricsInterval(values[i % 2]);
+        preferences.flush();
+        if (i == 0) {
+            std::puts("writing");
+            std::fflush(stdout);
+        }
     }
 }
