@@ -228,6 +228,40 @@ TEST(LocalServerProbeTest, ServersWithoutTlsAnswerHttpWithinTheirTimeOut) {
     }
 }
 
+// The highest port is probed like any other: a TLS server there answers "https", and a
+// plain listener there is reached before "http" comes back.
+TEST(LocalServerProbeTest, HighestPortIsProbedLikeAnyOther) {
+    constexpr uint16_t highest = 65535;
+    if (accepting(highest, AF_INET) || (hasIpv6Loopback() && accepting(highest, AF_INET6)))
+        GTEST_SKIP() << "port 65535 is taken";
+    ASSERT_TRUE(certificates().ok());
+    {
+        SCOPED_TRACE("TLS server");
+        TestProcess tls({"/usr/bin/openssl", "s_server", "-quiet", "-www", "-cert",
+                         certificates().certificate(Certificate::selfSigned), "-key",
+                         certificates().key(), "-accept", "127.0.0.1:" + std::to_string(highest)},
+                        {.errors = Errors::quiet});
+        if (!waitAccepting(tls, {highest})) GTEST_SKIP() << "port 65535 was taken meanwhile";
+        EXPECT_EQ(probe::scheme(highest, 5.0), "https");
+    }
+    {
+        SCOPED_TRACE("plain listener");
+        // The TLS server's closed connections may linger on the port.
+        UniqueFd plain(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        const int on = 1;
+        setsockopt(plain.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        socklen_t length = 0;
+        const auto address = loopbackAddress(AF_INET, highest, length);
+        if (bind(plain.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
+            listen(plain.get(), 4) != 0)
+            GTEST_SKIP() << "port 65535 was taken meanwhile";
+        // Never answered, the attempt ends at the time-out; the kernel queues it meanwhile.
+        EXPECT_EQ(probe::scheme(highest, 0.5), "http");
+        const UniqueFd reached(accept4(plain.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        EXPECT_TRUE(reached) << "the probe did not connect";
+    }
+}
+
 TEST(LocalServerProbeTest, PortsThatAreNoEndpointAnswerHttpAtOnce) {
     const double timeout = 30.0;
     for (const int64_t port : {int64_t{-1}, int64_t{0}, int64_t{65536}, int64_t{70000},
