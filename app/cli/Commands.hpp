@@ -1,19 +1,25 @@
 #pragma once
 
+#include "app/cli/CommandParts.hpp"
+
 #include <ostream>
 #include <string>
 #include <vector>
 
 // The subcommands of `tarnwick`. Each takes the arguments after its own name and returns the
-// exit status: 0 done, 1 nothing found, 2 bad usage.
+// exit status: 0 done, 1 nothing found or nothing could be done, 2 bad usage.
 namespace tarnwick::cli {
 
-int runList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int runList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const CommandParts& parts);
 // Brings the terminal or editor of the process on a port to the front.
-int runFocus(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int runFocus(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             const CommandParts& parts);
 // Signals the processes on a port, or one listening pid, that the rows show.
-int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const CommandParts& parts);
 // Opens the server on a port in the browser, https when it speaks TLS.
-int runOpen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int runOpen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const CommandParts& parts);
 
 } // namespace tarnwick::cli

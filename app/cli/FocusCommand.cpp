@@ -1,7 +1,6 @@
 #include "app/cli/Commands.hpp"
-#include "app/cli/RowOutput.hpp"
 #include "app/cli/RowScan.hpp"
-#include "state/SystemParts.hpp"
+#include "base/UnicodeText.hpp"
 #include "terminal/ActivationScripts.hpp"
 
 namespace tarnwick::cli {
@@ -29,19 +28,41 @@ std::string_view actionText(TerminalAction action) {
     return "a new terminal window in its directory";
 }
 
+bool selectsATab(TerminalAction action) {
+    return action == TerminalAction::selectItermSession ||
+           action == TerminalAction::selectTerminalTab;
+}
+
 } // namespace
 
-int runFocus(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const auto target = rowForPortArgument(args, "focus", kFocusUsage, out, err);
-    if (!target.row) return target.status;
+int runFocus(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             const CommandParts& parts) {
+    const auto target = portArgument(args, "focus", kFocusUsage, parts, out, err);
+    if (!target.port) return target.status;
+    if (!target.row) return reportNoRow(*target.port, parts, err);
     const PortProcess& row = *target.row;
     const auto& terminal = row.terminal;
-    out << "Port " << row.port << ": " << printable(row.displayName) << " (pid " << row.pid
-        << ") in " << rawValue(terminal.kind);
-    if (terminal.tty) out << " on " << printable(devicePath(*terminal.tty));
-    out << "; showing " << actionText(terminalAction(terminal.kind, terminal.tty.has_value()))
-        << ".\n";
-    systemParts().activateTerminal(terminal.kind, terminal.tty, row.cwd, row.pid);
+    const TerminalAction action = terminalAction(terminal.kind, terminal.tty.has_value());
+    std::string line = "Port " + std::to_string(row.port) + ": " +
+                       text::displaySafe(row.displayName) + " (pid " + std::to_string(row.pid) +
+                       ") in " + std::string(rawValue(terminal.kind));
+    if (terminal.tty) line += " on " + text::displaySafe(devicePath(*terminal.tty));
+
+    if (!parts.hasDisplay()) {
+        // No window can be raised or opened; a tmux pane can still be selected.
+        constexpr const char* kNoDisplay =
+            "there is no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+        if (selectsATab(action) && parts.selectTmuxPane(devicePath(*terminal.tty))) {
+            out << line << "; selected its tmux pane, but " << kNoDisplay
+                << " to bring its terminal to the front.\n";
+            return 0;
+        }
+        err << line << "; cannot show " << actionText(action) << ": " << kNoDisplay << ".\n";
+        return 1;
+    }
+    // Said before the action, which can take a while.
+    out << line << "; showing " << actionText(action) << ".\n" << std::flush;
+    parts.system({}).activateTerminal(terminal.kind, terminal.tty, row.cwd, row.pid);
     return 0;
 }
 

@@ -1,9 +1,8 @@
 #include "app/cli/Arguments.hpp"
 #include "app/cli/Commands.hpp"
-#include "app/cli/RowOutput.hpp"
 #include "app/cli/RowScan.hpp"
+#include "base/UnicodeText.hpp"
 #include "state/ProcessTargets.hpp"
-#include "state/SystemParts.hpp"
 
 #include <csignal>
 
@@ -43,7 +42,8 @@ std::string portList(const std::vector<int64_t>& ports) {
 
 } // namespace
 
-int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const CommandParts& parts) {
     bool force = false;
     std::vector<std::string> targets;
     for (const auto& arg : args) {
@@ -62,36 +62,35 @@ int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     const auto target = parseTarget(targets[0]);
     if (!target) {
-        err << "tarnwick kill: '" << targets[0] << "' is neither a port (1 to 65535) nor pid:PID\n";
+        err << "tarnwick kill: '" << text::displaySafe(targets[0])
+            << "' is neither a port (1 to 65535) nor pid:PID\n";
         return 2;
     }
 
     // Every listening process counts, development server or not.
     std::vector<PortProcess> matching;
-    for (auto& row : scanRows({.showAll = true, .useLsof = false, .interval = 0}))
+    for (auto& row : scanRows({.showAll = true, .useLsof = false, .interval = 0}, parts))
         if (target->port ? row.port == *target->port : row.pid == *target->pid)
             matching.push_back(std::move(row));
     const auto victims = eachProcessOnce(matching);
     if (victims.empty()) {
-        if (target->port)
-            err << "No process is listening on port " << *target->port << ".\n";
-        else
-            err << "No listening process has pid " << *target->pid << ".\n";
+        if (target->port) return reportNoRow(*target->port, parts, err);
+        err << "No listening process has pid " << *target->pid << ".\n";
         return 1;
     }
 
-    const SystemParts parts = systemParts();
+    const SystemParts system = parts.system({});
     const int signal = force ? SIGKILL : SIGTERM;
     const char* name = force ? "SIGKILL" : "SIGTERM";
     int sent = 0;
     for (const auto& victim : victims) {
         const int32_t pid = victim.row.pid;
-        if (parts.signaller->signal(pid, victim.row.startTicks, signal)) {
-            out << "Sent " << name << " to " << pid << " (" << printable(victim.row.command)
+        if (system.signaller->signal(pid, victim.row.startTicks, signal)) {
+            out << "Sent " << name << " to " << pid << " (" << text::displaySafe(victim.row.command)
                 << ") on " << portList(victim.ports) << "\n";
             ++sent;
         } else {
-            err << "Could not signal " << pid << " (" << printable(victim.row.command)
+            err << "Could not signal " << pid << " (" << text::displaySafe(victim.row.command)
                 << "): it has ended, its pid was reused, or it is not yours.\n";
         }
     }

@@ -1,6 +1,7 @@
 #include "app/cli/Commands.hpp"
 #include "app/cli/RowOutput.hpp"
 #include "app/cli/RowScan.hpp"
+#include "base/UnicodeText.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -30,7 +31,8 @@ std::optional<double> parseSeconds(const std::string& text) {
 
 } // namespace
 
-int runList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const CommandParts& parts) {
     ScanOptions options;
     bool json = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -54,8 +56,8 @@ int runList(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             }
             const auto seconds = parseSeconds(value);
             if (!seconds) {
-                err << "tarnwick list: --interval takes seconds from 0 to 60, not '" << value
-                    << "'\n";
+                err << "tarnwick list: --interval takes seconds from 0 to 60, not '"
+                    << text::displaySafe(value) << "'\n";
                 return 2;
             }
             options.interval = *seconds;
@@ -63,11 +65,12 @@ int runList(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             out << kListUsage;
             return 0;
         } else {
-            err << "tarnwick list: unknown option '" << arg << "'\n" << kListUsage;
+            err << "tarnwick list: unknown option '" << text::displaySafe(arg) << "'\n"
+                << kListUsage;
             return 2;
         }
     }
-    const auto rows = scanRows(options);
+    const auto rows = scanRows(options, parts);
     if (json)
         printJson(rows, out);
     else

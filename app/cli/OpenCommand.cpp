@@ -2,7 +2,6 @@
 #include "app/cli/RowScan.hpp"
 #include "base/ProgramRunner.hpp"
 #include "state/LocalServerUrl.hpp"
-#include "state/SystemParts.hpp"
 
 namespace tarnwick::cli {
 
@@ -16,18 +15,22 @@ constexpr const char* kOpenUsage =
 
 } // namespace
 
-int runOpen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const auto target = rowForPortArgument(args, "open", kOpenUsage, out, err);
-    if (!target.row) return target.status;
-    const int64_t port = target.row->port;
+int runOpen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const CommandParts& parts) {
+    const auto target = portArgument(args, "open", kOpenUsage, parts, out, err);
+    if (!target.port) return target.status;
+    const int64_t port = *target.port;
+    // A browser reaches a server whoever runs it, so a port whose owner cannot be read opens
+    // too.
+    if (!target.row && !portListens(port, parts)) return reportNoRow(port, parts, err);
     if (!program::findOnPath("xdg-open")) {
         err << "tarnwick open: xdg-open is not installed (package xdg-utils).\n";
         return 1;
     }
-    const SystemParts parts = systemParts();
-    const auto url = localServerUrl(parts.schemeProbe(port, kSchemeProbeTimeout), port);
+    const SystemParts system = parts.system({});
+    const auto url = localServerUrl(system.schemeProbe(port, kSchemeProbeTimeout), port);
     if (!url) return 1;
-    if (!parts.urlOpener->open(*url)) {
+    if (!system.urlOpener->open(*url)) {
         err << "tarnwick open: xdg-open could not be started for " << *url << ".\n";
         return 1;
     }

@@ -32,13 +32,6 @@ size_t displayWidth(const std::string& utf8) {
 
 } // namespace
 
-std::string printable(std::string_view bytes) {
-    std::u32string text = text::toCodePoints(text::sanitizeUtf8(bytes));
-    for (char32_t& c : text)
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) c = '?';
-    return text::fromCodePoints(text);
-}
-
 void printTable(const std::vector<PortProcess>& rows, std::ostream& out) {
     constexpr size_t kColumns = 9;
     using Line = std::array<std::string, kColumns>;
@@ -46,11 +39,11 @@ void printTable(const std::vector<PortProcess>& rows, std::ostream& out) {
         {"PORT", "PID", "NAME", "CPU", "MEM", "UPTIME", "TERMINAL", "DIRECTORY", "COMMAND"}};
     const auto now = std::chrono::system_clock::now();
     for (const auto& row : rows)
-        lines.push_back({std::to_string(row.port), std::to_string(row.pid),
-                         printable(row.displayName), formatPercent(row.cpuPercent),
-                         formatBytes(row.memoryBytes), formatUptime(row.uptime(now)),
-                         printable(terminalText(row.terminal)),
-                         row.cwd ? printable(*row.cwd) : "\u2014", printable(row.command)});
+        lines.push_back(
+            {std::to_string(row.port), std::to_string(row.pid), text::displaySafe(row.displayName),
+             formatPercent(row.cpuPercent), formatBytes(row.memoryBytes),
+             formatUptime(row.uptime(now)), text::displaySafe(terminalText(row.terminal)),
+             row.cwd ? text::displaySafe(*row.cwd) : "\u2014", text::displaySafe(row.command)});
     std::array<size_t, kColumns> widths{};
     for (const auto& line : lines)
         for (size_t i = 0; i < kColumns; ++i)
@@ -80,10 +73,10 @@ void printJson(const std::vector<PortProcess>& rows, std::ostream& out) {
         array.push_back({
             {"pid", row.pid},
             {"port", row.port},
-            {"command", row.command},
+            {"command", text::displaySafe(row.command)},
             {"isDevelopmentProcess", row.isDevelopmentProcess},
-            {"displayName", row.displayName},
-            {"cwd", optionalText(row.cwd)},
+            {"displayName", text::displaySafe(row.displayName)},
+            {"cwd", optionalText(row.cwd)}, // exact: a path to use, not to read
             {"terminal",
              {{"kind", rawValue(row.terminal.kind)}, {"tty", optionalText(row.terminal.tty)}}},
             {"startDate", row.startDate ? nlohmann::ordered_json(isoDate(*row.startDate))
@@ -92,8 +85,8 @@ void printJson(const std::vector<PortProcess>& rows, std::ostream& out) {
             {"memoryBytes", row.memoryBytes},
             {"energyImpact", row.energyImpact},
         });
-    // Fields in the record's own order; invalid bytes in names and paths become U+FFFD instead
-    // of failing the whole output.
+    // Fields in the record's own order. A consumer shows the decoded name and command, so those
+    // hold no controls; invalid bytes in a path become U+FFFD instead of failing the output.
     out << array.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
 

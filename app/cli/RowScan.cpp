@@ -1,19 +1,18 @@
 #include "app/cli/RowScan.hpp"
 
 #include "app/cli/Arguments.hpp"
-
+#include "base/UnicodeText.hpp"
 #include "discovery/ScanPipeline.hpp"
-#include "state/SystemParts.hpp"
 
+#include <algorithm>
 #include <chrono>
-#include <memory>
 #include <thread>
 
 namespace tarnwick::cli {
 
-std::vector<PortProcess> scanRows(const ScanOptions& options) {
-    const SystemParts parts = systemParts({.useLsof = options.useLsof});
-    ScanPipeline pipeline(parts.discoverySources());
+std::vector<PortProcess> scanRows(const ScanOptions& options, const CommandParts& parts) {
+    const SystemParts system = parts.system({.useLsof = options.useLsof});
+    ScanPipeline pipeline(system.discoverySources());
     auto rows = pipeline.scan(options.showAll);
     if (options.interval <= 0) return rows;
     // CPU and energy are rates: a second scan over the warm caches measures them.
@@ -21,34 +20,44 @@ std::vector<PortProcess> scanRows(const ScanOptions& options) {
     return pipeline.scan(options.showAll);
 }
 
-std::optional<PortProcess> rowForPort(int64_t port) {
-    for (auto& row : scanRows({.showAll = true, .useLsof = false, .interval = 0}))
-        if (row.port == port) return row;
-    return std::nullopt;
-}
-
-PortArgument rowForPortArgument(const std::vector<std::string>& args, std::string_view command,
-                                std::string_view usage, std::ostream& out, std::ostream& err) {
+PortArgument portArgument(const std::vector<std::string>& args, std::string_view command,
+                          std::string_view usage, const CommandParts& parts, std::ostream& out,
+                          std::ostream& err) {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         out << usage;
-        return {std::nullopt, 0};
+        return {};
     }
     if (args.size() != 1) {
         err << "tarnwick " << command << ": expected one port number\n" << usage;
-        return {std::nullopt, 2};
+        return {.status = 2};
     }
     const auto port = parsePort(args[0]);
     if (!port) {
-        err << "tarnwick " << command << ": '" << args[0]
+        err << "tarnwick " << command << ": '" << text::displaySafe(args[0])
             << "' is not a port number (1 to 65535)\n";
-        return {std::nullopt, 2};
+        return {.status = 2};
     }
-    auto row = rowForPort(*port);
-    if (!row) {
-        err << "No process is listening on port " << *port << ".\n";
-        return {std::nullopt, 1};
-    }
-    return {std::move(row), 0};
+    PortArgument argument{.port = port};
+    for (auto& row : scanRows({.showAll = true, .useLsof = false, .interval = 0}, parts))
+        if (row.port == *port) {
+            argument.row = std::move(row);
+            break;
+        }
+    return argument;
+}
+
+bool portListens(int64_t port, const CommandParts& parts) {
+    const auto ports = parts.listeningPorts();
+    return std::find(ports.begin(), ports.end(), port) != ports.end();
+}
+
+int reportNoRow(int64_t port, const CommandParts& parts, std::ostream& err) {
+    if (portListens(port, parts))
+        err << "Port " << port << " is held by a process that is not yours, or that cannot be "
+            << "read.\n";
+    else
+        err << "No process is listening on port " << port << ".\n";
+    return 1;
 }
 
 } // namespace tarnwick::cli

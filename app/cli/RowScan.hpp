@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/cli/CommandParts.hpp"
 #include "discovery/PortProcess.hpp"
 
 #include <optional>
@@ -18,19 +19,25 @@ struct ScanOptions {
 };
 
 // The rows of one scan of the machine, in port order.
-std::vector<PortProcess> scanRows(const ScanOptions& options);
+std::vector<PortProcess> scanRows(const ScanOptions& options, const CommandParts& parts);
 
-// The first row on `port` among every listening process, as a user naming a port means it.
-std::optional<PortProcess> rowForPort(int64_t port);
-
-// What a command that takes one PORT argument makes of its arguments: the row to act on, or
-// the exit status it ends with after printing its help (0), a usage error (2) or that nothing
-// listens there (1).
+// What a command that takes one PORT argument makes of its arguments: the port and the first
+// of its rows among every listening process, as a user naming a port means it; or, without a
+// port, the exit status it ends with after printing its help (0) or a usage error (2).
 struct PortArgument {
-    std::optional<PortProcess> row;
+    std::optional<int64_t> port{};
+    std::optional<PortProcess> row{};
     int status = 0;
 };
-PortArgument rowForPortArgument(const std::vector<std::string>& args, std::string_view command,
-                                std::string_view usage, std::ostream& out, std::ostream& err);
+PortArgument portArgument(const std::vector<std::string>& args, std::string_view command,
+                          std::string_view usage, const CommandParts& parts, std::ostream& out,
+                          std::ostream& err);
+
+// Whether a socket listens on `port`, whoever holds it: one without a row belongs to another
+// user, or to a process that cannot be read.
+bool portListens(int64_t port, const CommandParts& parts);
+
+// Says why `port` gives no row, and returns the exit status for it (1).
+int reportNoRow(int64_t port, const CommandParts& parts, std::ostream& err);
 
 } // namespace tarnwick::cli

@@ -1,4 +1,5 @@
 #include "app/tray/SingleInstance.hpp"
+#include "base/UnicodeText.hpp"
 
 #include <ostream>
 #include <string>
@@ -23,7 +24,8 @@ int runToggle(const std::vector<std::string>& args, std::ostream& out, std::ostr
             out << kToggleUsage;
             return 0;
         }
-        err << "tarnwick toggle: unexpected argument '" << args[0] << "'\n" << kToggleUsage;
+        err << "tarnwick toggle: unexpected argument '" << text::displaySafe(args[0]) << "'\n"
+            << kToggleUsage;
         return 2;
     }
     // No QCoreApplication here: the local socket works without an event loop.

@@ -15,6 +15,10 @@ namespace {
 
 using namespace testing;
 
+// A display for the commands that start a $TERMINAL of the test's own, which needs none.
+const std::string kSomeDisplay = "DISPLAY=:tarnwick-test";
+const std::vector<std::string> kNoDisplay = {"DISPLAY=", "WAYLAND_DISPLAY="};
+
 Finished focus(const std::vector<std::string>& args, std::vector<std::string> environment = {}) {
     std::vector<std::string> argv{TARNWICK_BINARY_DIR "/app/tarnwick", "focus"};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -54,7 +58,8 @@ TEST(FocusCommand, AServerWithoutTerminalOpensANewTerminalInItsDirectory) {
     Listener server({freePort()}, {.directory = project, .newSession = true});
     ASSERT_TRUE(server.ready());
 
-    const auto run = focus({std::to_string(server.ports()[0])}, {"TERMINAL=" + terminal});
+    const auto run =
+        focus({std::to_string(server.ports()[0])}, {"TERMINAL=" + terminal, kSomeDisplay});
     ASSERT_EQ(run.exitCode(), 0) << run.err;
     EXPECT_NE(run.out.find("in Unknown; showing a new terminal window in its directory"),
               std::string::npos)
@@ -64,6 +69,81 @@ TEST(FocusCommand, AServerWithoutTerminalOpensANewTerminalInItsDirectory) {
     eventually([&] { return (recorded = readFile(record)).has_value(); });
     ASSERT_TRUE(recorded.has_value());
     EXPECT_EQ(*recorded, project + "\n0\n") << "exactly that directory, and no command passed";
+}
+
+TEST(FocusCommand, WithoutADisplayItSaysSoAndFails) {
+    TempDir folder;
+    const std::string started = folder.str() + "/started";
+    const std::string terminal =
+        folder.write("terminal", "#!/bin/sh\ntouch '" + started + "'\n", 0755);
+    folder.write("package.json", R"({"name": "shop"})");
+    Listener server({freePort()}, {.directory = folder.str(), .newSession = true});
+    ASSERT_TRUE(server.ready());
+    const auto port = std::to_string(server.ports()[0]);
+
+    auto environment = kNoDisplay;
+    environment.push_back("TERMINAL=" + terminal);
+    const auto run = focus({port}, environment);
+    EXPECT_EQ(run.exitCode(), 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Port " + port + ": shop (pid " + std::to_string(server.pid()) +
+                           ") in Unknown; cannot show a new terminal window in its directory: "
+                           "there is no display (DISPLAY and WAYLAND_DISPLAY are unset).\n");
+    EXPECT_FALSE(readFile(started)) << "nothing was started to open";
+}
+
+// A tmux server of the test's own, in a tmux folder the program is pointed at.
+class TmuxServer {
+public:
+    explicit TmuxServer(const std::string& folder) : folder_(folder) {}
+    ~TmuxServer() { run({"kill-server"}); }
+
+    Finished run(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), {tmux(), "-L", "tarnwick-focus", "-f", "/dev/null"});
+        return runToEnd(arguments, {.environment = environment()});
+    }
+    std::string query(const std::string& target, const std::string& format) const {
+        auto out = run({"display-message", "-p", "-t", target, format}).out;
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+    // Where the program looks for the user's tmux servers.
+    std::vector<std::string> environment() const { return {"TMUX=", "TMUX_TMPDIR=" + folder_}; }
+
+    static std::string tmux() { return program::findOnPath("tmux").value_or("/usr/bin/tmux"); }
+
+private:
+    std::string folder_;
+};
+
+TEST(FocusCommand, WithoutADisplayItStillSelectsTheTmuxPaneAndSaysSo) {
+    if (!program::findOnPath("tmux")) GTEST_SKIP() << "tmux is not installed";
+    TempDir folder;
+    TmuxServer tmux(folder.str());
+    const uint16_t port = freePort();
+    const auto started =
+        tmux.run({"new-session", "-d", "-s", "work", "-x", "80", "-y", "24", "/usr/bin/python3",
+                  "-m", "http.server", std::to_string(port), "--bind", "127.0.0.1"});
+    ASSERT_EQ(started.exitCode(), 0) << started.err;
+    const std::string serverPane = tmux.query("work", "#{pane_id}");
+    const std::string device = tmux.query(serverPane, "#{pane_tty}");
+    // Another pane of the window takes the focus away.
+    ASSERT_EQ(tmux.run({"split-window", "-t", "work", "/bin/sleep", "600"}).exitCode(), 0);
+    ASSERT_NE(tmux.query("work", "#{pane_id}"), serverPane);
+    ASSERT_TRUE(eventually([&] { return accepting(port); }));
+
+    auto environment = kNoDisplay;
+    for (const auto& variable : tmux.environment())
+        environment.push_back(variable);
+    const auto run = focus({std::to_string(port)}, environment);
+    EXPECT_EQ(run.exitCode(), 0) << run.err;
+    EXPECT_NE(run.out.find(") in Terminal on " + device +
+                           "; selected its tmux pane, but there is no display (DISPLAY and "
+                           "WAYLAND_DISPLAY are unset) to bring its terminal to the front.\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(tmux.query("work", "#{pane_id}"), serverPane);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // `tarnwick list` end to end: the built program against real listening processes.
 
 #include "tests/support/TempDir.hpp"
+#include "tests/support/TestListener.hpp"
 #include "tests/support/TestServers.hpp"
 
 #include <fstream>
@@ -16,7 +17,9 @@ namespace {
 
 using testing::Finished;
 using testing::Listener;
+using testing::ProcessOptions;
 using testing::TempDir;
+using testing::TestProcess;
 
 const std::string kTarnwick = TARNWICK_BINARY_DIR "/app/tarnwick";
 
@@ -171,24 +174,50 @@ TEST(ListCommand, JsonStaysValidUtf8WhateverBytesAPathHolds) {
     EXPECT_EQ(row["displayName"], "odd") << "the marker file is read from the folder's own bytes";
     // The table replaces the line break, so every row stays one line.
     const auto table = runTarnwick({"list", "--interval", "0"});
-    EXPECT_NE(table.out.find("caf\uFFFD\uFFFD?dir"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("caf\uFFFD\uFFFD\uFFFDdir"), std::string::npos) << table.out;
 }
 
-TEST(ListCommand, NamesCannotSendEscapeSequencesToTheTerminal) {
+TEST(ListCommand, NamesCannotActOnTheScreen) {
     TempDir project;
-    // A cloned project's name may hold anything, C0 and C1 controls included.
-    project.write("package.json", R"({"name": "\u001b]0;owned\u0007evil\u009b2J"})");
-    auto server = startServer(project.str());
-    ASSERT_TRUE(server.ready());
-    const auto port = std::to_string(server.ports()[0]);
-    const auto table = runTarnwick({"list", "--interval", "0"});
-    const auto focus = runTarnwick({"focus", port}, {"/usr/bin/env", "TERMINAL=/bin/true"});
+    // A cloned project's name may hold anything: C0 and C1 controls, line breaks, tabs, and
+    // a right-to-left override that would show the rest of the line reversed.
+    project.write("package.json", R"({"name": "\u001b]0;owned\u0007evil\u009b2J\u202etxt\tx\ny"})");
+    const std::string shownName = "\uFFFD]0;owned\uFFFDevil\uFFFD2J\uFFFDtxt\uFFFDx\uFFFDy";
+    // So may a process's own name.
+    ProcessOptions options = testing::piped();
+    options.directory = project.str();
+    options.newSession = true;
+    TestProcess server(
+        {testing::listenerPath(), "--until-eof", "--name", "srv\x1b[2J\t\u202e", "0"}, options);
+    const auto ports = server.readLine();
+    ASSERT_TRUE(ports && server.readLine()) << "the listener did not start";
+    const auto port = std::to_string(testing::numbersAfter(*ports, "ports").at(0));
+    const std::string shownCommand = "srv\uFFFD[2J\uFFFD\uFFFD";
+
+    const auto json = runTarnwick({"list", "--all", "--json", "--interval", "0"});
+    ASSERT_EQ(json.exitCode(), 0) << json.err;
+    const auto row = rowFor(nlohmann::json::parse(json.out), server.pid(), std::stoi(port));
+    ASSERT_FALSE(row.is_null()) << json.out;
+    // A consumer shows the decoded values: those must be as clean as the table.
+    EXPECT_EQ(row["displayName"], shownName);
+    EXPECT_EQ(row["command"], shownCommand);
+    EXPECT_EQ(row["cwd"], project.str()) << "a path is data, kept exact";
+
+    const auto table = runTarnwick({"list", "--all", "--interval", "0"});
+    const auto focus = runTarnwick(
+        {"focus", port}, {"/usr/bin/env", "TERMINAL=/bin/true", "DISPLAY=:tarnwick-none"});
     ASSERT_EQ(focus.exitCode(), 0) << focus.err;
+    EXPECT_NE(focus.out.find(shownName + " (pid "), std::string::npos) << focus.out;
     for (const auto* output : {&table.out, &focus.out}) {
-        EXPECT_NE(output->find("?]0;owned?evil?2J"), std::string::npos) << *output;
-        EXPECT_EQ(output->find_first_of("\x1b\x07"), std::string::npos);
-        EXPECT_EQ(output->find("\xc2\x9b"), std::string::npos);
+        EXPECT_EQ(output->find_first_of("\x1b\x07\t"), std::string::npos) << *output;
+        EXPECT_EQ(output->find("\xc2\x9b"), std::string::npos) << *output;
+        EXPECT_EQ(output->find("\u202e"), std::string::npos) << *output;
     }
+    std::string line;
+    bool found = false;
+    for (std::istringstream lines(table.out); std::getline(lines, line);)
+        if (line.find(shownName) != std::string::npos && line.ends_with(shownCommand)) found = true;
+    EXPECT_TRUE(found) << "name and command on the row's one line:\n" << table.out;
 }
 
 TEST(ListCommand, AnUnprivilegedUserSeesOnlyTheirOwnProcesses) {

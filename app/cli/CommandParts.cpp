@@ -1,0 +1,42 @@
+#include "app/cli/CommandParts.hpp"
+
+#include "discovery/linux/ListeningSocketTable.hpp"
+#include "terminal/linux/TmuxCommandControl.hpp"
+
+#include <cstdlib>
+
+namespace tarnwick::cli {
+
+namespace {
+
+bool isSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+} // namespace
+
+CommandParts commandParts() {
+    CommandParts parts;
+    parts.system = [](const SystemPartsOptions& options) { return systemParts(options); };
+    parts.listeningPorts = [] {
+        std::vector<int64_t> ports;
+        const auto table = listeningSocketTable("/proc");
+        for (const auto& socket : table ? *table : std::vector<ListeningSocketEntry>{})
+            ports.push_back(socket.port);
+        return ports;
+    };
+    parts.hasDisplay = [] { return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"); };
+    parts.selectTmuxPane = [](const std::string& device) {
+        TmuxCommandControl tmux;
+        for (const auto& pane : tmux.panes())
+            if (pane.tty == device) {
+                tmux.select(pane);
+                return true;
+            }
+        return false;
+    };
+    return parts;
+}
+
+} // namespace tarnwick::cli

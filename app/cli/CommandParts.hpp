@@ -1,0 +1,27 @@
+#pragma once
+
+#include "state/SystemParts.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tarnwick::cli {
+
+// What the commands take from the machine, so that their tests can hand in fakes.
+struct CommandParts {
+    std::function<SystemParts(const SystemPartsOptions& options)> system;
+    // Every port a TCP socket listens on, whether or not its owner can be read.
+    std::function<std::vector<int64_t>()> listeningPorts;
+    // Whether a display server is there to raise or open a window on.
+    std::function<bool()> hasDisplay;
+    // Selects the tmux pane that runs on the terminal device (such as "/dev/pts/3"); false
+    // when no tmux pane runs there.
+    std::function<bool(const std::string& device)> selectTmuxPane;
+};
+
+// This machine's.
+CommandParts commandParts();
+
+} // namespace tarnwick::cli
