@@ -2,6 +2,7 @@
 // own that records where it was started.
 
 #include "base/ProgramRunner.hpp"
+#include "tests/app/FakeCommandLine.hpp"
 #include "tests/support/Eventually.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestProcess.hpp"
@@ -90,6 +91,86 @@ TEST(FocusCommand, WithoutADisplayItSaysSoAndFails) {
                            ") in Unknown; cannot show a new terminal window in its directory: "
                            "there is no display (DISPLAY and WAYLAND_DISPLAY are unset).\n");
     EXPECT_FALSE(readFile(started)) << "nothing was started to open";
+}
+
+// On a fake machine: whose port, which display and which tmux panes the test decides.
+TEST(FocusCommand, ActsOnlyWhereItCanAndSaysWhyNot) {
+    const std::string noDisplay = "there is no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+    struct Case {
+        const char* label;
+        int64_t port;
+        bool display;
+        std::vector<std::string> panes;
+        int status;
+        std::string out, err;
+        size_t focused;
+        std::vector<std::string> selected;
+    };
+    const std::string onTty = "Port 3000: node (pid 10) in Terminal on /dev/pts/10";
+    const std::string unknown = "Port 4000: vite (pid 11) in Unknown";
+    const std::vector<Case> cases{
+        {"another user's port",
+         5000,
+         true,
+         {},
+         1,
+         "",
+         "Port 5000 is held by a process that is not yours, or that cannot be read.\n",
+         0,
+         {}},
+        {"a port nobody listens on",
+         5001,
+         true,
+         {},
+         1,
+         "",
+         "No process is listening on port 5001.\n",
+         0,
+         {}},
+        {"a display", 3000, true, {}, 0, onTty + "; showing its terminal tab.\n", "", 1, {}},
+        {"no display, no tmux pane",
+         3000,
+         false,
+         {"/dev/pts/9"},
+         1,
+         "",
+         onTty + "; cannot show its terminal tab: " + noDisplay + ".\n",
+         0,
+         {}},
+        {"no display, a tmux pane on its terminal",
+         3000,
+         false,
+         {"/dev/pts/9", "/dev/pts/10"},
+         0,
+         onTty + "; selected its tmux pane, but " + noDisplay +
+             " to bring its terminal to the front.\n",
+         "",
+         0,
+         {"/dev/pts/10"}},
+        {"no display, no terminal",
+         4000,
+         false,
+         {"/dev/pts/10"},
+         1,
+         "",
+         unknown + "; cannot show a new terminal window in its directory: " + noDisplay + ".\n",
+         0,
+         {}},
+    };
+    for (const auto& c : cases) {
+        FakeCommandLine cli;
+        cli.listen(10, "node", 3000, true);
+        cli.listen(11, "vite", 4000);
+        cli.ownerless = {5000};
+        cli.hasDisplay = c.display;
+        cli.tmuxPanes = c.panes;
+        const auto result = cli.run(cli::runFocus, {std::to_string(c.port)});
+        EXPECT_EQ(result.status, c.status) << c.label;
+        EXPECT_EQ(result.out, c.out) << c.label;
+        EXPECT_EQ(result.err, c.err) << c.label;
+        EXPECT_EQ(cli.focused.size(), c.focused) << c.label;
+        EXPECT_EQ(cli.selectedPanes, c.selected) << c.label;
+    }
 }
 
 // A tmux server of the test's own, in a tmux folder the program is pointed at.

@@ -1,3 +1,4 @@
+#include "tests/app/FakeCommandLine.hpp"
 #include "tests/support/Eventually.hpp"
 #include "tests/support/TestServers.hpp"
 
@@ -95,6 +96,7 @@ TEST(KillCommand, NothingFoundAndBadUsage) {
         {{"kill", "70000"}, 2, "is neither a port"},
         {{"kill", "pid:"}, 2, "is neither a port"},
         {{"kill", "pid:-4"}, 2, "is neither a port"},
+        {{"kill", "\x1b[2J\x07"}, 2, "'\uFFFD[2J\uFFFD' is neither a port"},
         {{"kill", "--help"}, 0, "Usage: tarnwick kill"},
     };
     for (const auto& c : cases) {
@@ -102,6 +104,100 @@ TEST(KillCommand, NothingFoundAndBadUsage) {
         ASSERT_TRUE(WIFEXITED(result.status));
         EXPECT_EQ(WEXITSTATUS(result.status), c.status) << c.args.back();
         EXPECT_NE(result.out.find(c.says), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << "an argument is echoed safely";
+    }
+}
+
+TEST(KillCommand, AnotherUsersPortIsNamedAsSuch) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+    Listener theirs({freePort()});
+    ASSERT_TRUE(theirs.ready());
+    const std::string port = std::to_string(theirs.ports()[0]);
+    const std::vector<std::string> nobody{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                          "--clear-groups"};
+    for (const char* command : {"kill", "focus"}) {
+        std::vector<std::string> argv = nobody;
+        argv.insert(argv.end(), {kTarnwick, command, port});
+        const auto result = runToEnd(argv, {.errors = Errors::toOutput});
+        EXPECT_EQ(result.exitCode(), 1) << command;
+        EXPECT_EQ(result.out, "Port " + port +
+                                  " is held by a process that is not yours, or that cannot be "
+                                  "read.\n")
+            << command;
+    }
+    EXPECT_TRUE(theirs.process().isRunning());
+}
+
+// On a fake machine, where the test decides whose sockets can be read and whom the signaller
+// refuses.
+TEST(KillCommand, SaysWhyNothingWasSignalled) {
+    const std::string refusal = "): it has ended, its pid was reused, or it is not yours.\n";
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        std::set<int32_t> refused;
+        int status;
+        std::string out, err;
+        size_t attempts;
+    };
+    const std::vector<Case> cases{
+        {"another user's port",
+         {"4000"},
+         {},
+         1,
+         "",
+         "Port 4000 is held by a process that is not yours, or that cannot be read.\n",
+         0},
+        {"another user's port, written :PORT",
+         {":4000", "--force"},
+         {},
+         1,
+         "",
+         "Port 4000 is held by a process that is not yours, or that cannot be read.\n",
+         0},
+        {"a port nobody listens on",
+         {"4001"},
+         {},
+         1,
+         "",
+         "No process is listening on port 4001.\n",
+         0},
+        {"a pid that does not listen",
+         {"pid:12"},
+         {},
+         1,
+         "",
+         "No listening process has pid 12.\n",
+         0},
+        {"the signaller refuses", {"3001"}, {11}, 1, "", "Could not signal 11 (vite" + refusal, 1},
+        {"the signaller refuses a pid",
+         {"pid:10", "--force"},
+         {10},
+         1,
+         "",
+         "Could not signal 10 (node" + refusal,
+         1},
+        {"one of two refused",
+         {"3000"},
+         {11},
+         0,
+         "Sent SIGTERM to 10 (node) on port 3000\n",
+         "Could not signal 11 (vite" + refusal,
+         2},
+    };
+    for (const auto& c : cases) {
+        FakeCommandLine cli;
+        cli.listen(10, "node", 3000);
+        cli.listen(11, "vite", 3000);
+        cli.listen(11, "vite", 3001);
+        cli.ownerless = {4000};
+        cli.signaller->refused = c.refused;
+        std::vector<std::string> args = c.args;
+        const auto result = cli.run(cli::runKill, args);
+        EXPECT_EQ(result.status, c.status) << c.label;
+        EXPECT_EQ(result.out, c.out) << c.label;
+        EXPECT_EQ(result.err, c.err) << c.label;
+        EXPECT_EQ(cli.signaller->sent.size(), c.attempts) << c.label;
     }
 }
 

@@ -1,3 +1,5 @@
+#include "base/ProgramRunner.hpp"
+#include "tests/app/FakeCommandLine.hpp"
 #include "tests/support/RecordingBrowser.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestServers.hpp"
@@ -66,6 +68,31 @@ TEST(OpenCommand, NothingFoundAndBadUsage) {
         ASSERT_TRUE(WIFEXITED(result.status));
         EXPECT_EQ(WEXITSTATUS(result.status), c.status) << c.args.back();
         EXPECT_NE(result.out.find(c.says), std::string::npos) << result.out;
+    }
+}
+
+// A browser reaches a server whoever runs it: a port whose owner cannot be read opens too.
+TEST(OpenCommand, OpensAPortWhoseOwnerCannotBeRead) {
+    if (!program::findOnPath("xdg-open")) GTEST_SKIP() << "xdg-open is not installed";
+    struct Case {
+        int64_t port;
+        int status;
+        std::string out, err;
+    };
+    const std::vector<Case> cases{
+        {3000, 0, "Opening http://localhost:3000\n", ""},
+        {4000, 0, "Opening http://localhost:4000\n", ""},
+        {4001, 1, "", "No process is listening on port 4001.\n"},
+    };
+    for (const auto& c : cases) {
+        FakeCommandLine cli;
+        cli.listen(10, "node", 3000);
+        cli.ownerless = {4000};
+        const auto result = cli.run(cli::runOpen, {std::to_string(c.port)});
+        EXPECT_EQ(result.status, c.status) << c.port;
+        EXPECT_EQ(result.out, c.out) << c.port;
+        EXPECT_EQ(result.err, c.err) << c.port;
+        EXPECT_EQ(cli.machine.opener->urls.size(), c.status == 0 ? 1u : 0u) << c.port;
     }
 }
 
