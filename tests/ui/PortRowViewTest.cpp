@@ -368,6 +368,26 @@ TEST(PortRowView, LongNamesShortenInTheMiddleAndColumnsStayAligned) {
     EXPECT_LE(second.row->minimumSizeHint().width(), 470);
 }
 
+TEST(PortRowView, NamesFromTheMachineCannotActOnTheScreen) {
+    Machine machine;
+    PortProcess process = makeProcess();
+    // A right-to-left override would show "exe.txt" reversed; controls could break the line.
+    process.displayName = "evil\u202Etxt.exe\x1b[2J\n";
+    process.command = "node\tserver\x07\xc2\x9b";
+    process.cwd = "/home/dev/\u2066dir\u2069\r";
+    Panel panel(*machine.model, process);
+    panel.row->setExpanded(true);
+    Panel::settle();
+    const QString bad = QStringLiteral("\uFFFD");
+    const QString name = "evil" + bad + "txt.exe" + bad + "[2J" + bad;
+    EXPECT_EQ(panel.find<ElidedLabel>("nameLabel")->text(), name);
+    EXPECT_EQ(panel.row->accessibleName(), "Port 3000, " + name + ", expanded");
+    EXPECT_EQ(panel.find<SelectableText>("commandValue")->text(),
+              "node" + bad + "server" + bad + bad);
+    EXPECT_EQ(panel.find<SelectableText>("directoryValue")->text(),
+              "/home/dev/" + bad + "dir" + bad + bad);
+}
+
 TEST(PortRowView, FollowsAPaletteChange) {
     Machine machine;
     Panel panel(*machine.model, makeProcess());
