@@ -139,11 +139,16 @@ TEST(ListCommand, BadUsageGivesAClearMessageAndStatusTwo) {
         {{"list", "--interval", "abc"}, "not 'abc'"},
         {{"list", "--interval=-1"}, "not '-1'"},
         {{"frobnicate"}, "unknown command 'frobnicate'"},
+        // An argument is echoed with its controls made harmless.
+        {{"\x1b[2Jfrob"}, "unknown command '\uFFFD[2Jfrob'"},
+        {{"list", "--\x1b]0;x\x07"}, "unknown option '--\uFFFD]0;x\uFFFD'"},
+        {{"list", "--interval", "\u202e1"}, "not '\uFFFD1'"},
     };
     for (const auto& [args, message] : cases) {
         const auto run = runTarnwick(args);
         EXPECT_EQ(run.exitCode(), 2) << args.back();
         EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find_first_of("\x1b\x07"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
     for (const auto& args :
