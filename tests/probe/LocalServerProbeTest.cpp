@@ -1,5 +1,6 @@
 #include "probe/LocalServerProbe.hpp"
 
+#include "tests/support/Eventually.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestServers.hpp"
 
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstddef>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
@@ -15,6 +17,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -228,10 +231,26 @@ TEST(LocalServerProbeTest, ServersWithoutTlsAnswerHttpWithinTheirTimeOut) {
     }
 }
 
+// An abstract socket name, which one process at most can hold and which goes with it.
+UniqueFd claimName(std::string_view name) {
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    name.copy(address.sun_path + 1, std::min(name.size(), sizeof address.sun_path - 1));
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0)
+        socket.reset();
+    return socket;
+}
+
 // The highest port is probed like any other: a TLS server there answers "https", and a
 // plain listener there is reached before "http" comes back.
 TEST(LocalServerProbeTest, HighestPortIsProbedLikeAnyOther) {
     constexpr uint16_t highest = 65535;
+    // The same test of another build folder wants the same port: one at a time.
+    UniqueFd turn;
+    ASSERT_TRUE(eventually([&] { return bool(turn = claimName("tarnwick-test-port-65535")); },
+                           std::chrono::minutes(2)));
     if (accepting(highest, AF_INET) || (hasIpv6Loopback() && accepting(highest, AF_INET6)))
         GTEST_SKIP() << "port 65535 is taken";
     ASSERT_TRUE(certificates().ok());
