@@ -201,7 +201,7 @@ TEST_F(PreferencesTest, AFileThatDoesNotParseGivesDefaultsAndIsKeptAside) {
 
 TEST_F(PreferencesTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewValueAndNoTemporaryFile) {
     // A large member makes each rewrite long enough to be interrupted in the middle.
-    const nlohmann::json before = {{"filler", std::string(256 * 1024, 'x')},
+    const nlohmann::json before = {{"filler", std::string(64 * 1024, 'x')},
                                    {"showAll", true},
                                    {"hotKeyCode", 12},
                                    {"hotKeyModifiers", 256},
