@@ -81,6 +81,8 @@ LoadOptions parseLoadOptions(int argc, char** argv) {
             options.runs = std::max(1, std::atoi(argv[++i]));
         else if (argument == "--processes" && i + 1 < argc)
             options.processes = std::atoi(argv[++i]);
+        else if (argument == "--ports" && i + 1 < argc)
+            options.ports = std::atoi(argv[++i]);
         else if (argument == "--files" && i + 1 < argc)
             options.files = std::atoi(argv[++i]);
         else

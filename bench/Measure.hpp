@@ -33,7 +33,7 @@ template <typename F> Cost measureInProcess(F&& work) {
     return {wall.count(), cpuMs(after) - cpuMs(before)};
 }
 
-// --runs N, --processes N, --files N; other arguments are left for the caller.
+// --runs N, --processes N, --ports N, --files N; other arguments are left for the caller.
 struct LoadOptions {
     int runs = 5;
     int processes = 200;
