@@ -1,8 +1,8 @@
 // The long run: the application's scan cycle 10,000 times back to back, each started as the
 // fast timer starts it while the panel is open, against listeners that stop and start while
 // it runs. Prints the open descriptors and resident memory at the start, after the first
-// thousand cycles, in the middle and at the end: from the first thousand on, neither should
-// grow.
+// thousand cycles (a tenth of a shorter run), in the middle and at the end: from the first
+// thousand on, neither should grow.
 //
 //   soak_bench [--cycles N] [--processes N] [--ports N] [--files N] [--churn N]
 //              [--churn-every N]
@@ -165,6 +165,10 @@ int soak(const Options& options, const std::string& folder, int argc, char** arg
     }
     std::printf("%d processes replaced; %d cycles in %.1f s (%.2f ms a cycle)\n", replaced,
                 options.cycles, seconds, seconds * 1e3 / options.cycles);
+    // Show all is on: other programs' listeners count too, and their files kept open.
+    std::printf("rows: every listener of the machine, %d of them the load's; the open descriptors "
+                "include\nthe files the scan keeps open for each listening process\n",
+                options.processes * options.ports);
     return status;
 }
 
