@@ -52,7 +52,6 @@ bool stillNamed(int dirFd, const char* name, int fd) {
 
 // A new temporary file beside `path`, locked, so that no other writer's clean-up takes it.
 UniqueFd createTemporary(const std::string& path, std::string& temporary, int& error) {
-    const std::string parent = parentOf(path);
     for (int attempt = 0; attempt < 16; ++attempt) {
         temporary = path + std::string(kTemporaryMark) + std::string(kUniqueChars, 'X');
         UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
