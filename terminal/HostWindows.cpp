@@ -11,7 +11,7 @@ namespace {
 std::vector<std::string> directoryNames(const std::string& directory, const std::string& home) {
     std::vector<std::string> names{directory};
     if (!home.empty() && home != "/" && (directory == home || directory.starts_with(home + "/")))
-        names.push_back("~" + directory.substr(home.size()));
+        names.push_back(std::string("~").append(directory, home.size()));
     const size_t slash = directory.find_last_of('/');
     if (slash != std::string::npos && slash + 1 < directory.size())
         names.push_back(directory.substr(slash + 1));
