@@ -142,7 +142,12 @@ bool isUserProjectDirectory(const std::string& cwd) {
 bool classifyDevelopmentProcess(const ProcessInfoSource& info, int32_t pid,
                                 const std::string& command, const std::optional<std::string>& cwd) {
     if (isGoogleDriveProcess(command)) return false;
-    const auto path = processPath(info, pid);
+    return classifyDevelopmentProcess(command, cwd, processPath(info, pid));
+}
+
+bool classifyDevelopmentProcess(const std::string& command, const std::optional<std::string>& cwd,
+                                const std::optional<std::string>& path) {
+    if (isGoogleDriveProcess(command)) return false;
     // Both folder tests compare with the home folder; without a cwd neither needs it.
     const std::string home = cwd ? homeFolder() : std::string();
     if (isExcludedApp(command, cwd, path, home)) return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -34,12 +35,24 @@ class ProcessInfoSource {
 public:
     virtual ~ProcessInfoSource() = default;
 
+    // One scan's reading of the processes: while it lives, a source may answer every query
+    // about a process from one reading of it. A source that gives one is also cheap and safe
+    // to ask from several threads at once; one that gives none answers each query afresh.
+    class Scan {
+    public:
+        virtual ~Scan() = default;
+    };
+    virtual std::unique_ptr<Scan> beginScan() const { return nullptr; }
+
     // Absolute path of the executable.
     virtual std::optional<std::string> executablePath(int32_t pid) const = 0;
     // Absolute current working directory, in the kernel's bytes (not always UTF-8); nothing
     // when it is gone or unreadable.
     virtual std::optional<std::string> workingDirectory(int32_t pid) const = 0;
     virtual ProcessCounters counters(int32_t pid) const = 0;
+    // The counters a lone reading shows: idle wakeups count only as the difference to a later
+    // reading, so a source may leave them 0 here and spare their cost.
+    virtual ProcessCounters instantCounters(int32_t pid) const { return counters(pid); }
     virtual std::optional<BsdInfo> bsdInfo(int32_t pid) const = 0;
     // The process table: the fallback for parent and name when bsdInfo does not answer.
     virtual std::optional<ParentAndName> processTable(int32_t pid) const = 0;

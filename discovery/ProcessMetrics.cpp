@@ -13,15 +13,28 @@ uint64_t ProcessMetrics::monotonicNanoseconds() {
     return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000 + static_cast<uint64_t>(now.tv_nsec);
 }
 
-std::optional<ProcessMetrics::Metrics> ProcessMetrics::sample(int32_t pid) {
-    const ProcessCounters counters = info_.counters(pid);
-    // A missing start time means the process could not be read, usually because it exited.
-    if (counters.startSeconds == 0) return std::nullopt;
+namespace {
+
+bool readable(const ProcessCounters& counters) {
     // Beyond the clock's range (year 2262) a start time is garbage, not a date.
     constexpr auto kMaxSeconds =
         std::chrono::duration_cast<std::chrono::seconds>(SystemTime::duration::max()).count();
-    if (counters.startSeconds > static_cast<uint64_t>(kMaxSeconds)) return std::nullopt;
-    const uint64_t now = clock_();
+    // A missing start time means the process could not be read, usually because it exited.
+    return counters.startSeconds != 0 &&
+           counters.startSeconds <= static_cast<uint64_t>(kMaxSeconds);
+}
+
+} // namespace
+
+std::optional<ProcessMetrics::Metrics> ProcessMetrics::sample(int32_t pid) {
+    const ProcessCounters counters = info_.counters(pid);
+    if (!readable(counters)) return std::nullopt;
+    return sample(pid, counters, clock_());
+}
+
+std::optional<ProcessMetrics::Metrics>
+ProcessMetrics::sample(int32_t pid, const ProcessCounters& counters, uint64_t now) {
+    if (!readable(counters)) return std::nullopt;
 
     double cpuPercent = 0;
     double energyImpact = 0;

@@ -30,6 +30,8 @@ public:
 
     // Nothing when the process cannot be read; then `previous` is left as it was.
     std::optional<Metrics> sample(int32_t pid);
+    // The same for counters read already, at the monotonic time `nowNs` of their reading.
+    std::optional<Metrics> sample(int32_t pid, const ProcessCounters& counters, uint64_t nowNs);
 
     static uint64_t monotonicNanoseconds();
 

@@ -56,13 +56,15 @@ void TarnwickViewModel::scan(std::function<void()> finished) {
     // The lister's inputs go to the worker by value; its result comes back as a queued call
     // to this object, which Qt drops if the object is gone by then.
     DiscoverySources sources = pipeline_.sources();
-    const bool started = listerQueue_.post([this, sources = std::move(sources),
-                                            keys = std::move(keys), finished]() mutable {
-        auto listing = std::make_shared<ScanPipeline::Listing>(ScanPipeline::list(sources, keys));
-        replies_.post([this, listing, finished = std::move(finished)] {
-            finishScan(listing.get(), finished);
+    const bool started =
+        listerQueue_.post([this, sources = std::move(sources), keys = std::move(keys),
+                           showAll = showAll_, finished]() mutable {
+            auto listing =
+                std::make_shared<ScanPipeline::Listing>(ScanPipeline::list(sources, keys, showAll));
+            replies_.post([this, listing, finished = std::move(finished)] {
+                finishScan(listing.get(), finished);
+            });
         });
-    });
     // No thread for the lister: this scan ends with nothing new, and the next one tries again.
     if (!started)
         QMetaObject::invokeMethod(

@@ -68,7 +68,7 @@ SystemParts systemParts(const SystemPartsOptions& options) {
         parts.sockets = std::make_shared<LsofSocketSource>();
         parts.workingDirectory = lsofWorkingDirectory;
     } else {
-        parts.sockets = std::make_shared<NativeSocketSource>();
+        parts.sockets = std::make_shared<NativeSocketSource>(info->folders());
         parts.workingDirectory = [info](int32_t pid) { return info->workingDirectory(pid); };
     }
     parts.detectTerminal = [info](int32_t pid) { return detectTerminal(*info, pid); };

@@ -13,8 +13,8 @@ namespace tarnwick::cli {
 std::vector<PortProcess> scanRows(const ScanOptions& options, const CommandParts& parts) {
     const SystemParts system = parts.system({.useLsof = options.useLsof});
     ScanPipeline pipeline(system.discoverySources());
-    auto rows = pipeline.scan(options.showAll);
-    if (options.interval <= 0) return rows;
+    if (options.interval <= 0) return pipeline.scan(options.showAll, ScanPipeline::Sampling::once);
+    pipeline.scan(options.showAll);
     // CPU and energy are rates: a second scan over the warm caches measures them.
     std::this_thread::sleep_for(std::chrono::duration<double>(options.interval));
     return pipeline.scan(options.showAll);

@@ -5,6 +5,7 @@
 #include "base/UnicodeText.hpp"
 #include "discovery/linux/ProcFile.hpp"
 #include "discovery/linux/ProcStat.hpp"
+#include "discovery/linux/ProcessFolder.hpp"
 
 #include <algorithm>
 #include <array>
@@ -21,41 +22,8 @@ namespace tarnwick {
 
 namespace {
 
-// A stat line is far below 1 KiB; status files stay within a few KiB.
-using StatBuffer = std::array<char, 4096>;
-using StatusBuffer = std::array<char, 16384>;
 // The system-wide stat grows with CPUs and interrupts: tens of KiB on large machines.
 constexpr size_t kMaxSystemStatBytes = size_t{4} << 20;
-
-UniqueFd openProcessFolder(int procFd, int32_t pid) {
-    if (pid <= 0) return UniqueFd();
-    return openProcAt(procFd, NumberName(pid).text, O_PATH | O_DIRECTORY);
-}
-
-// The value of the "Key:" line of a status file, without its leading white space.
-std::optional<std::string_view> statusValue(std::string_view status, std::string_view key) {
-    while (!status.empty()) {
-        const size_t end = std::min(status.find('\n'), status.size());
-        std::string_view line = status.substr(0, end);
-        if (line.size() > key.size() && line.substr(0, key.size()) == key &&
-            line[key.size()] == ':') {
-            line.remove_prefix(key.size() + 1);
-            while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-                line.remove_prefix(1);
-            return line;
-        }
-        status.remove_prefix(std::min(end + 1, status.size()));
-    }
-    return std::nullopt;
-}
-
-std::optional<uint64_t> voluntarySwitches(int dir, const char* statusPath) {
-    StatusBuffer buffer;
-    const auto status = readFileAt(dir, statusPath, buffer);
-    if (!status) return std::nullopt;
-    const auto value = statusValue(*status, "voluntary_ctxt_switches");
-    return value ? parseDecimal<uint64_t>(*value) : std::nullopt;
-}
 
 // The status file shows "\n" and "\\" for a newline and a backslash in the name.
 std::string unescapeStatusName(std::string_view name) {
@@ -125,11 +93,15 @@ std::optional<std::string> lookUpDevice(const std::string& devRoot, unsigned maj
 } // namespace
 
 LinuxProcessInfo::LinuxProcessInfo(std::string procRoot, std::string devRoot)
-    : procFd_(open(procRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+    : folders_(std::make_shared<ProcessFolders>(std::move(procRoot))),
       devRoot_(std::move(devRoot)) {
     if (const long ticks = sysconf(_SC_CLK_TCK); ticks > 0)
         ticksPerSecond_ = static_cast<uint64_t>(ticks);
     if (const long page = sysconf(_SC_PAGESIZE); page > 0) pageSize_ = static_cast<uint64_t>(page);
+}
+
+std::unique_ptr<ProcessInfoSource::Scan> LinuxProcessInfo::beginScan() const {
+    return folders_->beginScan();
 }
 
 uint64_t LinuxProcessInfo::startSeconds(uint64_t startTicks) const {
@@ -148,16 +120,15 @@ uint64_t LinuxProcessInfo::bootSeconds() const {
         static_cast<uint64_t>(now.tv_sec) * 1'000'000'000 + static_cast<uint64_t>(now.tv_nsec);
     const std::lock_guard lock(bootMutex_);
     if (bootSeconds_ == 0 || nowNs - bootReadNs_ >= kValidNs) {
-        bootSeconds_ = readBootSeconds(procFd_.get());
+        bootSeconds_ = readBootSeconds(folders_->rootFd());
         bootReadNs_ = nowNs;
     }
     return bootSeconds_;
 }
 
 std::optional<std::string> LinuxProcessInfo::executablePath(int32_t pid) const {
-    const UniqueFd dir = openProcessFolder(procFd_.get(), pid);
-    if (!dir) return std::nullopt;
-    auto path = readProcLinkAt(dir.get(), "exe");
+    const auto folder = folders_->get(pid);
+    auto path = folder ? folder->executableLink() : std::nullopt;
     if (!path) return std::nullopt;
     // A replaced or removed executable still names its old path, marked as deleted.
     constexpr std::string_view deleted = " (deleted)";
@@ -167,9 +138,8 @@ std::optional<std::string> LinuxProcessInfo::executablePath(int32_t pid) const {
 }
 
 std::optional<std::string> LinuxProcessInfo::workingDirectory(int32_t pid) const {
-    const UniqueFd dir = openProcessFolder(procFd_.get(), pid);
-    if (!dir) return std::nullopt;
-    const auto path = readProcLinkAt(dir.get(), "cwd");
+    const auto folder = folders_->get(pid);
+    auto path = folder ? folder->workingDirectoryLink() : std::nullopt;
     if (!path || path->front() != '/' || path->ends_with(" (deleted)")) return std::nullopt;
     // The path's own bytes, even where they are not UTF-8: marker files are read and new
     // terminals are opened in that very folder. Output replaces such bytes as it prints.
@@ -177,78 +147,49 @@ std::optional<std::string> LinuxProcessInfo::workingDirectory(int32_t pid) const
 }
 
 ProcessCounters LinuxProcessInfo::counters(int32_t pid) const {
+    return countersOf(pid, true);
+}
+
+ProcessCounters LinuxProcessInfo::instantCounters(int32_t pid) const {
+    return countersOf(pid, false);
+}
+
+ProcessCounters LinuxProcessInfo::countersOf(int32_t pid, bool wakeups) const {
     ProcessCounters counters;
-    const UniqueFd dir = openProcessFolder(procFd_.get(), pid);
-    if (!dir) return counters;
-
-    StatBuffer statBuffer;
-    bool complete = false;
-    const auto statText = readFileAt(dir.get(), "stat", statBuffer, &complete);
-    const auto stat = statText && complete ? parseProcStat(*statText) : std::nullopt;
-
-    std::array<char, 256> statmBuffer;
-    std::optional<uint64_t> residentPages;
-    if (const auto statm = readFileAt(dir.get(), "statm", statmBuffer)) {
-        // "size resident shared text lib data dt", in pages.
-        const size_t first = statm->find(' ');
-        if (first != std::string_view::npos) {
-            const std::string_view rest = statm->substr(first + 1);
-            residentPages = parseDecimal<uint64_t>(rest.substr(0, rest.find(' ')));
-        }
+    const auto folder = folders_->get(pid);
+    if (!folder) return counters;
+    if (const auto stat = folder->stat()) {
+        // stat's rss is the resident size statm gives, from the same counters.
+        counters.cpuTimeNs =
+            ticksToNanoseconds(stat->fields.utime + stat->fields.stime, ticksPerSecond_);
+        counters.residentBytes = stat->fields.rssPages * pageSize_;
+        counters.startSeconds = startSeconds(stat->fields.startTicks);
     }
-    if (stat && residentPages) {
-        counters.cpuTimeNs = ticksToNanoseconds(stat->utime + stat->stime, ticksPerSecond_);
-        counters.residentBytes = *residentPages * pageSize_;
-    }
-    if (stat) counters.startSeconds = startSeconds(stat->startTicks);
-
     // Voluntary context switches stand in for idle wakeups: each is a sleep ended by a wakeup.
-    bool threadsRead = false;
-    uint64_t switches = 0;
-    if (const UniqueFd tasks = openProcAt(dir.get(), "task", O_RDONLY | O_DIRECTORY)) {
-        forEachDirectoryEntry(tasks.get(), [&](const char* name, uint64_t, unsigned char) {
-            if (!parseDecimal<uint32_t>(name)) return;
-            char statusPath[32];
-            const int length = std::snprintf(statusPath, sizeof statusPath, "%s/status", name);
-            if (length < 0 || static_cast<size_t>(length) >= sizeof statusPath) return;
-            // A thread that ends meanwhile simply no longer counts.
-            if (const auto count = voluntarySwitches(tasks.get(), statusPath)) {
-                switches += *count;
-                threadsRead = true;
-            }
-        });
-    }
-    if (threadsRead)
-        counters.idleWakeups = switches;
-    else if (const auto own = voluntarySwitches(dir.get(), "status"))
-        counters.idleWakeups = *own;
+    if (!wakeups) return counters;
+    if (const auto switches = folder->voluntarySwitches()) counters.idleWakeups = *switches;
     return counters;
 }
 
 std::optional<BsdInfo> LinuxProcessInfo::bsdInfo(int32_t pid) const {
-    const UniqueFd dir = openProcessFolder(procFd_.get(), pid);
-    if (!dir) return std::nullopt;
-    StatBuffer buffer;
-    bool complete = false;
-    const auto text = readFileAt(dir.get(), "stat", buffer, &complete);
-    if (!text || !complete) return std::nullopt;
-    const auto stat = parseProcStat(*text);
-    if (!stat || stat->parentPid < 0 || stat->parentPid > INT32_MAX) return std::nullopt;
+    const auto folder = folders_->get(pid);
+    const auto stat = folder ? folder->stat() : nullptr;
+    if (!stat) return std::nullopt;
+    const ProcStat& fields = stat->fields;
+    if (fields.parentPid < 0 || fields.parentPid > INT32_MAX) return std::nullopt;
     BsdInfo info;
-    info.parentPid = static_cast<int32_t>(stat->parentPid);
-    info.name = text::shortName(stat->name);
+    info.parentPid = static_cast<int32_t>(fields.parentPid);
+    info.name = text::shortName(fields.name);
     // tty_nr is the kernel's 32-bit device encoding, printed signed.
-    info.ttyDevice = static_cast<uint32_t>(stat->ttyNr);
-    info.startTicks = stat->startTicks;
-    info.startSeconds = startSeconds(stat->startTicks);
+    info.ttyDevice = static_cast<uint32_t>(fields.ttyNr);
+    info.startTicks = fields.startTicks;
+    info.startSeconds = startSeconds(fields.startTicks);
     return info;
 }
 
 std::optional<ParentAndName> LinuxProcessInfo::processTable(int32_t pid) const {
-    const UniqueFd dir = openProcessFolder(procFd_.get(), pid);
-    if (!dir) return std::nullopt;
-    StatusBuffer buffer;
-    const auto status = readFileAt(dir.get(), "status", buffer);
+    const auto folder = folders_->get(pid);
+    const auto status = folder ? folder->status() : nullptr;
     if (!status) return std::nullopt;
     const auto name = statusValue(*status, "Name");
     const auto parent = statusValue(*status, "PPid");

@@ -7,6 +7,8 @@
 
 namespace tarnwick {
 
+class ProcessFolders;
+
 // Listening sockets from the kernel (NETLINK_SOCK_DIAG, else /proc/net/tcp and tcp6), their
 // owners from the socket links under /proc/PID/fd. A scan reuses what earlier scans learned
 // and walks descriptors only where something changed, while giving what a fresh scan gives.
@@ -14,6 +16,9 @@ class NativeSocketSource final : public ListeningSocketSource {
 public:
     // `walkThreads` bounds the threads of a walk of many processes (a cold scan).
     explicit NativeSocketSource(std::string procRoot = "/proc", unsigned walkThreads = 4);
+    // Reads the processes through `folders`, shared with the process information, so that a
+    // scan of both reads each process once.
+    explicit NativeSocketSource(std::shared_ptr<ProcessFolders> folders, unsigned walkThreads = 4);
     ~NativeSocketSource() override;
     NativeSocketSource(const NativeSocketSource&) = delete;
     NativeSocketSource& operator=(const NativeSocketSource&) = delete;

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <dirent.h>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace tarnwick {
 
@@ -17,6 +19,18 @@ std::optional<std::string> readProcLinkAt(int directoryFd, const char* name);
 
 // Opens `name` below `directoryFd` with O_CLOEXEC added to `flags`.
 UniqueFd openProcAt(int directoryFd, const char* name, int flags);
+
+// The whole of a per-process /proc record (stat, status, comm) in one read from its start:
+// the kernel makes such a file afresh for each read from offset 0, so a read that leaves room
+// in `buffer` has all of it. Nothing when the read fails (the process is gone) or the record
+// fills the buffer.
+std::optional<std::string_view> readProcRecord(int fd, std::span<char> buffer);
+
+// Grows this program's descriptor table to hold about `count` descriptors at once (within
+// its limit), with a copy of the open descriptor `fd` for a moment. The kernel doubles the table as
+// descriptors are opened, and while the program has other threads each doubling waits for an RCU
+// grace period: a cold scan that keeps thousands of folders open would wait for many.
+void reserveDescriptors(int fd, size_t count);
 
 // Decimal text of a pid or descriptor number, for the *at() calls.
 struct NumberName {

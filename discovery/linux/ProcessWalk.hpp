@@ -8,6 +8,8 @@
 
 namespace tarnwick {
 
+class ProcessFolder;
+
 // One socket descriptor of a process: the fd number and the socket's inode.
 struct SocketLink {
     int fd = 0;
@@ -26,16 +28,18 @@ struct ProcessWalk {
     bool readable = false; // /proc/PID/fd could be listed
     int64_t fdCount = 0;   // st_size of /proc/PID/fd: open descriptors (0 before Linux 6.2)
     std::vector<SocketLink> sockets; // every socket descriptor, by fd number
-    UniqueFd fdDir;                  // the open /proc/PID/fd folder, when readable
+    // A pidfd or an io_uring: with a socket, the ways another process's descriptor can reach
+    // this one.
+    bool holdsHandles = false;
+    UniqueFd fdDir; // the open /proc/PID/fd folder, when readable
 };
 
-// Reads /proc/PID (relative to `procFd`, an open descriptor of the /proc root) and every
-// descriptor link of the process.
+// Reads the process of `folder` and every descriptor link of it. Where `countsReported`, the
+// fd folder's size is its number of descriptors (Linux 6.2), and the links are read by number
+// without listing the folder while the numbers hold few gaps.
+ProcessWalk walkProcess(ProcessFolder& folder, bool countsReported);
+// The same for `pid` below the open /proc root `procFd`, listing the fd folder.
 ProcessWalk walkProcess(int procFd, int32_t pid);
-
-// Start time (clock ticks since boot) and parent of the process whose /proc/PID folder is
-// `pidFd`, from its stat file.
-bool readStartAndParent(int pidFd, uint64_t& startTicks, int32_t& parent);
 
 // The inode of a "socket:[INODE]" link text, or 0.
 uint64_t socketInode(const char* link, size_t length);

@@ -1,16 +1,13 @@
 #include "discovery/linux/SocketOwnerMap.hpp"
 
+#include "discovery/ParallelFor.hpp"
 #include "discovery/linux/ProcFile.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
-#include <unordered_map>
 
 namespace tarnwick {
 namespace {
@@ -18,9 +15,10 @@ namespace {
 // Below this many processes a walk stays on the calling thread: starting threads would
 // cost more than it saves.
 constexpr size_t processesPerThread = 8;
-// Even where descriptor counts are reported, a socket can reach a process that closed
-// another descriptor in the same interval; this walk bounds how long such a holder hides.
-constexpr int countedFullWalkFactor = 10;
+// Where descriptor counts are reported, the bound on re-reading a process that holds a way
+// for descriptors to reach it, and one that holds none, in full-walk intervals.
+constexpr int reachableBoundFactor = 10;
+constexpr int unreachableBoundFactor = 60;
 
 // "PID/fd", relative to the /proc root.
 struct FdFolderName {
@@ -38,6 +36,12 @@ bool reportsDescriptorCounts(int procFd) {
     return fstatat(procFd, "self/fd", &info, 0) == 0 && info.st_size > 0;
 }
 
+// A fraction in [0, 1) fixed for a pid: first re-reads spread over the bound's second half,
+// so the processes of one cold walk do not all come due in the same scan.
+double phaseOf(int32_t pid) {
+    return static_cast<double>((static_cast<uint32_t>(pid) * 2654435761U) >> 22) / 1024.0;
+}
+
 } // namespace
 
 bool SocketOwnerMap::holdsListener(const Process& process,
@@ -47,21 +51,22 @@ bool SocketOwnerMap::holdsListener(const Process& process,
 }
 
 size_t SocketOwnerMap::heldFolderLimit() {
-    // An eighth of the descriptor limit, so that the folders and the commands the source
-    // keeps open leave the application most of its descriptors.
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 128;
-    return std::min<size_t>(4096, limit.rlim_cur / 8);
+    return ProcessFolders::keptLimit();
 }
 
 SocketOwnerMap::SocketOwnerMap(std::string procRoot, unsigned maxThreads,
                                std::chrono::seconds fullWalkInterval)
-    : procRoot_(std::move(procRoot)), maxThreads_(std::max(1U, maxThreads)),
+    : SocketOwnerMap(std::make_shared<ProcessFolders>(std::move(procRoot)), maxThreads,
+                     fullWalkInterval) {}
+
+SocketOwnerMap::SocketOwnerMap(std::shared_ptr<ProcessFolders> folders, unsigned maxThreads,
+                               std::chrono::seconds fullWalkInterval)
+    : folders_(std::move(folders)), maxThreads_(std::max(1U, maxThreads)),
       fullWalkInterval_(fullWalkInterval), maxHeldFolders_(heldFolderLimit()), ownPid_(getpid()) {}
 
 std::vector<SocketOwnerMap::Listed> SocketOwnerMap::listProcesses() const {
     std::vector<Listed> pids;
-    UniqueFd listing = openProcAt(procFd_.get(), ".", O_RDONLY | O_DIRECTORY);
+    UniqueFd listing = openProcAt(folders_->rootFd(), ".", O_RDONLY | O_DIRECTORY);
     if (!listing) return pids;
     forEachDirectoryEntry(listing.get(), [&](const char* name, uint64_t inode, unsigned char) {
         if (int32_t pid = parsePid(name)) {
@@ -73,9 +78,15 @@ std::vector<SocketOwnerMap::Listed> SocketOwnerMap::listProcesses() const {
     return pids;
 }
 
+SocketOwnerMap::Clock::duration SocketOwnerMap::bound(const Process& process) const {
+    if (!countsReported_) return fullWalkInterval_;
+    return fullWalkInterval_ * (process.reachable ? reachableBoundFactor : unreachableBoundFactor);
+}
+
 SocketOwnerMap::Check
 SocketOwnerMap::checkKnown(int32_t pid, const Process& process,
-                           const std::unordered_set<uint64_t>& listening) const {
+                           const std::unordered_set<uint64_t>& listening,
+                           const std::unordered_map<uint64_t, int>& holders) const {
     // The caller has matched the pid's /proc inode with the listing. A folder kept open
     // still belongs to the process it was opened for; once that process is gone every
     // read of it fails. Otherwise "PID/fd" is looked up by name: a pid reused since the
@@ -87,20 +98,27 @@ SocketOwnerMap::checkKnown(int32_t pid, const Process& process,
     // be walked every time; its new listeners are found as unplaced sockets instead.
     if (countsReported_ && pid != ownPid_) {
         int counted =
-            fdDir >= 0 ? fstat(fdDir, &info) : fstatat(procFd_.get(), path.text, &info, 0);
+            fdDir >= 0 ? fstat(fdDir, &info) : fstatat(folders_->rootFd(), path.text, &info, 0);
         if (counted != 0) return fdDir >= 0 ? Check::changed : Check::gone;
         if (info.st_size != process.fdCount) return Check::changed;
     }
-    if (!holdsListener(process, listening)) return Check::unchanged;
+    // Only a socket held more than once can lose a holder and still listen: a socket's last
+    // descriptor replaced by another file closes it, and the table shows that.
+    auto shared = [&](const SocketLink& socket) {
+        const auto count = holders.find(socket.inode);
+        return count != holders.end() && count->second > 1;
+    };
+    if (std::none_of(process.sockets.begin(), process.sockets.end(), shared))
+        return Check::unchanged;
     UniqueFd opened;
     if (fdDir < 0) {
-        opened = openProcAt(procFd_.get(), path.text, O_PATH | O_DIRECTORY);
+        opened = openProcAt(folders_->rootFd(), path.text, O_PATH | O_DIRECTORY);
         if (!opened) return Check::gone;
         fdDir = opened.get();
     }
     char link[64];
     for (const SocketLink& socket : process.sockets) {
-        if (!listening.contains(socket.inode)) continue;
+        if (!listening.contains(socket.inode) || !shared(socket)) continue;
         ssize_t length = readlinkat(fdDir, NumberName(socket.fd).text, link, sizeof(link));
         if (length <= 0 || static_cast<size_t>(length) >= sizeof(link) ||
             socketInode(link, static_cast<size_t>(length)) != socket.inode)
@@ -110,27 +128,21 @@ SocketOwnerMap::checkKnown(int32_t pid, const Process& process,
 }
 
 void SocketOwnerMap::walk(const std::vector<int32_t>& pids,
-                          const std::unordered_set<uint64_t>& listening) {
+                          const std::unordered_set<uint64_t>& listening, Clock::time_point now) {
     std::vector<ProcessWalk> walks(pids.size());
-    size_t threads =
-        std::min<size_t>(maxThreads_, (pids.size() + processesPerThread - 1) / processesPerThread);
-    if (threads <= 1) {
-        for (size_t i = 0; i < pids.size(); ++i)
-            walks[i] = walkProcess(procFd_.get(), pids[i]);
-    } else {
-        std::atomic<size_t> next{0};
-        auto work = [&] {
-            for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < pids.size();)
-                walks[i] = walkProcess(procFd_.get(), pids[i]);
-        };
-        std::vector<std::thread> helpers;
-        helpers.reserve(threads - 1);
-        for (size_t t = 1; t < threads; ++t)
-            helpers.emplace_back(work);
-        work();
-        for (std::thread& helper : helpers)
-            helper.join();
-    }
+    parallelFor(pids.size(), maxThreads_, processesPerThread, [&](size_t i) {
+        const auto folder = folders_->get(pids[i]);
+        if (!folder) return;
+        walks[i] = walkProcess(*folder, countsReported_);
+        // A listener's executable and directory are asked for next, by the rows: read them
+        // here, on the walk's threads, into the scan's reading of the folder.
+        const auto& sockets = walks[i].sockets;
+        if (std::any_of(sockets.begin(), sockets.end(),
+                        [&](const SocketLink& s) { return listening.contains(s.inode); })) {
+            folder->executableLink();
+            folder->workingDirectoryLink();
+        }
+    });
     size_t held = static_cast<size_t>(std::count_if(
         processes_.begin(), processes_.end(), [](const auto& e) { return bool(e.second.fdDir); }));
     for (size_t i = 0; i < pids.size(); ++i) {
@@ -139,13 +151,22 @@ void SocketOwnerMap::walk(const std::vector<int32_t>& pids,
             processes_.erase(pids[i]);
             continue;
         }
-        Process& process = processes_[pids[i]];
+        auto [entry, added] = processes_.try_emplace(pids[i]);
+        Process& process = entry->second;
+        const bool first = added || process.dirInode != found.dirInode;
         process.dirInode = found.dirInode;
         process.startTicks = found.startTicks;
         process.parent = found.parent;
         process.readable = found.readable;
         process.fdCount = found.fdCount;
         process.sockets = std::move(found.sockets);
+        process.reachable =
+            found.holdsHandles ||
+            std::any_of(process.sockets.begin(), process.sockets.end(),
+                        [&](const SocketLink& s) { return !listening.contains(s.inode); });
+        process.due = now + (first ? std::chrono::duration_cast<Clock::duration>(
+                                         bound(process) * (0.5 + 0.5 * phaseOf(pids[i])))
+                                   : bound(process));
         // Keep the descriptor folder of a listener open: the next scans check it with
         // fstat and readlinkat alone.
         held -= process.fdDir ? 1 : 0;
@@ -159,18 +180,13 @@ void SocketOwnerMap::walk(const std::vector<int32_t>& pids,
 
 std::vector<SocketOwnerMap::Holding>
 SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
-    if (!procFd_) {
-        procFd_ = UniqueFd(open(procRoot_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!procFd_) return {};
-        countsReported_ = reportsDescriptorCounts(procFd_.get());
+    if (folders_->rootFd() < 0) return {};
+    if (!countsChecked_) {
+        countsReported_ = reportsDescriptorCounts(folders_->rootFd());
+        countsChecked_ = true;
     }
-    auto now = std::chrono::steady_clock::now();
-    auto interval = countsReported_ ? fullWalkInterval_ * countedFullWalkFactor : fullWalkInterval_;
-    bool fullWalk = processes_.empty() || now - lastFullWalk_ >= interval;
-    if (fullWalk) {
-        lastFullWalk_ = now;
-        unplaceable_.clear();
-    }
+    const auto scan = folders_->beginScan();
+    const auto now = Clock::now();
 
     std::vector<Listed> listed = listProcesses();
     std::erase_if(processes_, [&](const auto& entry) {
@@ -180,11 +196,15 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
     auto wasListening = [&](uint64_t inode) {
         return std::binary_search(previousListening_.begin(), previousListening_.end(), inode);
     };
-    // Listening inodes held before this scan's walks, as a sorted list.
+    // Listening inodes held before this scan's walks, as a sorted list, and how many
+    // descriptors are known to hold each.
     std::vector<uint64_t> previouslyHeld;
+    std::unordered_map<uint64_t, int> holders;
     for (const auto& [pid, process] : processes_)
-        for (const SocketLink& socket : process.sockets)
+        for (const SocketLink& socket : process.sockets) {
             if (wasListening(socket.inode)) previouslyHeld.push_back(socket.inode);
+            if (listening.contains(socket.inode)) ++holders[socket.inode];
+        }
     std::sort(previouslyHeld.begin(), previouslyHeld.end());
 
     std::vector<int32_t> toWalk;
@@ -194,14 +214,14 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
         if (known == processes_.end() || known->second.dirInode != dirInode) {
             toWalk.push_back(pid);
             newProcesses.push_back(pid);
-        } else if (fullWalk) {
+        } else if (now >= known->second.due) {
             toWalk.push_back(pid);
         } else if (!known->second.readable) {
             // Cheap retry: a process may become readable (it changed its user or dumpable flag).
-            if (openProcAt(procFd_.get(), FdFolderName(pid).text, O_RDONLY | O_DIRECTORY))
+            if (openProcAt(folders_->rootFd(), FdFolderName(pid).text, O_RDONLY | O_DIRECTORY))
                 toWalk.push_back(pid);
         } else {
-            switch (checkKnown(pid, known->second, listening)) {
+            switch (checkKnown(pid, known->second, listening, holders)) {
             case Check::unchanged:
                 break;
             case Check::changed:
@@ -213,7 +233,10 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
             }
         }
     }
-    walk(toWalk, listening);
+    // A cold walk keeps each process's folder open for the rest of the scan.
+    if (toWalk.size() > processesPerThread * maxThreads_)
+        reserveDescriptors(folders_->rootFd(), 2 * toWalk.size() + 64);
+    walk(toWalk, listening, now);
     std::unordered_set<int32_t> walked(toWalk.begin(), toWalk.end());
 
     // Forked workers share their parent's socket: a new listener in a new process is
@@ -232,7 +255,7 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
         if (newListener && processes_.contains(parent) && walked.insert(parent).second)
             parents.push_back(parent);
     }
-    walk(parents, listening);
+    walk(parents, listening, now);
 
     std::erase_if(unplaceable_, [&](uint64_t inode) { return !listening.contains(inode); });
     auto unplaced = [&] {
@@ -277,9 +300,11 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
             std::vector<int32_t> batchPids;
             for (size_t i = begin; i < begin + batch; ++i)
                 batchPids.push_back(candidates[i].pid);
-            walk(batchPids, listening);
+            walk(batchPids, listening, now);
             missing = unplaced();
         }
+        // Every readable process has been read now: a later holder shows by its count, or
+        // by its bounded re-read.
         unplaceable_.insert(missing.begin(), missing.end());
     }
     previousListening_.assign(listening.begin(), listening.end());
@@ -291,7 +316,10 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
         for (const SocketLink& socket : process.sockets)
             if (listening.contains(socket.inode))
                 holdings.push_back({pid, socket.fd, socket.inode, process.dirInode});
-        if (holdings.size() == before) process.fdDir.reset(); // no longer a listener
+        if (holdings.size() == before)
+            process.fdDir.reset(); // no longer a listener
+        else if (process.fdDir)
+            folders_->keep(pid);
     }
     return holdings;
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "base/UniqueFd.hpp"
+#include "discovery/linux/ProcessFolders.hpp"
 #include "discovery/linux/ProcessWalk.hpp"
 
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -17,12 +20,19 @@ namespace tarnwick {
 // Reading every descriptor link of the machine is nearly all of a scan's cost, so a scan
 // re-reads only what may have changed: processes that are new (a reused pid shows as a new
 // /proc/PID inode), whose descriptor count changed, whose known listening links no longer
-// match, or that could not be read before; and, for a listening socket nobody is known to
-// hold, the processes most likely to hold it first. Where descriptor counts are not
-// reported (Linux before 6.2) a full walk every `fullWalkInterval` bounds what such a scan
-// can miss. The /proc/PID/fd folders of processes that hold listeners stay open between
-// scans (a bounded number of them), closed when the process stops listening or goes.
-// Not thread-safe: the caller serialises updates.
+// match where a socket has several holders, or that could not be read before; and, for a
+// listening socket nobody is known to hold, the processes most likely to hold it first.
+//
+// A change that leaves no such trace can hide a holder, so every process is also re-read
+// within a bound, the re-reads spread over the scans rather than made in one walk. Where
+// descriptor counts are not reported (Linux before 6.2) the bound is `fullWalkInterval`;
+// where they are, a hidden holder must take a descriptor from another process and close one
+// in the same interval: ten times that for a process holding a socket, a pidfd or an
+// io_uring (the ways a descriptor can reach it), sixty times for one holding none.
+//
+// The /proc/PID/fd folders of processes that hold listeners stay open between scans (a
+// bounded number of them), closed when the process stops listening or goes, and their
+// process folders are kept too. Not thread-safe: the caller serialises updates.
 class SocketOwnerMap {
 public:
     struct Holding {
@@ -36,29 +46,38 @@ public:
 
     explicit SocketOwnerMap(std::string procRoot, unsigned maxThreads = 4,
                             std::chrono::seconds fullWalkInterval = std::chrono::seconds(30));
+    // Reads through `folders`, which the process information may share.
+    explicit SocketOwnerMap(std::shared_ptr<ProcessFolders> folders, unsigned maxThreads = 4,
+                            std::chrono::seconds fullWalkInterval = std::chrono::seconds(30));
 
     // The holders of the `listening` inodes, by pid and then fd number.
     std::vector<Holding> update(const std::unordered_set<uint64_t>& listening);
 
-    // How many processes may have a folder (and a command file) kept open between scans.
+    // How many processes may have a folder kept open between scans.
     static size_t heldFolderLimit();
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Process {
         uint64_t dirInode = 0;
         uint64_t startTicks = 0;
         int32_t parent = 0;
         bool readable = false;
+        bool reachable = false; // holds a way for another's descriptor to reach it
         int64_t fdCount = 0;
         std::vector<SocketLink> sockets;
-        UniqueFd fdDir; // /proc/PID/fd kept open while the process holds a listener
+        UniqueFd fdDir;          // /proc/PID/fd kept open while the process holds a listener
+        Clock::time_point due{}; // when it is read again at the latest
     };
     enum class Check { unchanged, changed, gone };
 
     Check checkKnown(int32_t pid, const Process& process,
-                     const std::unordered_set<uint64_t>& listening) const;
+                     const std::unordered_set<uint64_t>& listening,
+                     const std::unordered_map<uint64_t, int>& holders) const;
     // Walks `pids` (on several threads when there are many) and stores what it found.
-    void walk(const std::vector<int32_t>& pids, const std::unordered_set<uint64_t>& listening);
+    void walk(const std::vector<int32_t>& pids, const std::unordered_set<uint64_t>& listening,
+              Clock::time_point now);
+    Clock::duration bound(const Process& process) const;
     static bool holdsListener(const Process& process,
                               const std::unordered_set<uint64_t>& listening);
     // Each pid of the /proc listing with the inode of its folder, by pid.
@@ -69,14 +88,13 @@ private:
     };
     std::vector<Listed> listProcesses() const;
 
-    std::string procRoot_;
-    UniqueFd procFd_;
+    std::shared_ptr<ProcessFolders> folders_;
     unsigned maxThreads_;
     std::chrono::seconds fullWalkInterval_;
     size_t maxHeldFolders_;
     int32_t ownPid_;
+    bool countsChecked_ = false;
     bool countsReported_ = false;
-    std::chrono::steady_clock::time_point lastFullWalk_{};
     std::map<int32_t, Process> processes_;
     std::vector<uint64_t> previousListening_; // sorted
     // Listening inodes that a walk of every readable process could not place.

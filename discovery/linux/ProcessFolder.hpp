@@ -1,0 +1,124 @@
+#pragma once
+
+#include "base/UniqueFd.hpp"
+#include "discovery/linux/ProcStat.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+// One process's /proc/PID, opened once. Every file of it is read through this descriptor, so
+// a pid reused meanwhile cannot mix two processes; and every file is read at most once per
+// scan (enter()), whoever asks: the socket walk, the command, identity, classification,
+// terminal detection and metrics share one reading. Safe to use from several threads.
+//
+// A folder that keeps its files (a listener's, from scan to scan) keeps stat, status and
+// schedstat open and reads them again with one pread each. For a process of one thread it
+// also remembers its context switches and executable: while schedstat shows that it has not
+// run since, neither can have changed, and they are not read again.
+class ProcessFolder {
+public:
+    // The stat line and its fields, whose name points into the text.
+    struct Stat {
+        std::string text;
+        ProcStat fields;
+    };
+
+    // `pid` below the open /proc root `procFd`; nothing when it cannot be opened.
+    static std::shared_ptr<ProcessFolder> open(int procFd, int32_t pid);
+    // The same below the /proc root at the absolute path `procRoot`. Threads that open many
+    // folders at once scale better by path: a shared descriptor's reference count bounces
+    // between their CPUs.
+    static std::shared_ptr<ProcessFolder> open(const std::string& procRoot, int32_t pid);
+
+    ProcessFolder(const ProcessFolder&) = delete;
+    ProcessFolder& operator=(const ProcessFolder&) = delete;
+
+    int32_t pid() const { return pid_; }
+    // The inode of /proc/PID: with the pid, the identity of the process.
+    uint64_t inode() const { return inode_; }
+    // The O_PATH descriptor of /proc/PID, for what is read only now and then.
+    int fd() const { return dir_.get(); }
+
+    // Starts scan `generation`: forgets the readings of an earlier one. False when the process
+    // is gone (its stat no longer reads), which a folder that keeps its files tells at once.
+    bool enter(uint64_t generation);
+    // Keeps the files open from their next reading on, or closes them.
+    void keepFiles(bool keep);
+
+    // Nothing when stat cannot be read whole or does not parse.
+    std::shared_ptr<const Stat> stat();
+    std::shared_ptr<const std::string> status();
+    // The sum of voluntary context switches over the threads (task/*/status), or the
+    // process's own line when the threads cannot be read; a single thread reads only status.
+    std::optional<uint64_t> voluntarySwitches();
+    std::optional<std::string> executableLink();
+    std::optional<std::string> workingDirectoryLink();
+    // argv, NUL-separated; read anew at each call (only a cut command needs it).
+    std::optional<std::string> cmdline();
+
+private:
+    // schedstat's run time and number of times on a CPU.
+    struct Runs {
+        uint64_t runtime = 0;
+        uint64_t count = 0;
+        bool operator==(const Runs&) const = default;
+    };
+    // A reading kept from an earlier scan, valid while the process has not run since.
+    template <typename Value> struct Kept {
+        Value value{};
+        std::optional<Runs> at;
+    };
+
+    ProcessFolder(int32_t pid, UniqueFd dir, uint64_t inode);
+    static std::shared_ptr<ProcessFolder> openAt(int directoryFd, const char* name, int32_t pid);
+
+    // The per-scan readings; `mutex_` is held.
+    std::shared_ptr<const Stat> statLocked();
+    std::shared_ptr<const std::string> statusLocked();
+    const std::optional<Runs>& runsLocked();
+    // A record through its kept descriptor, or opened for this reading.
+    std::optional<std::string_view> readRecord(UniqueFd& kept, const char* name,
+                                               std::span<char> buffer);
+    std::optional<uint64_t> threadSwitches();
+    // The kept value while the process has not run since it was read, else `read()`'s.
+    template <typename Value, typename Read> Value reuseOrRead(Kept<Value>& kept, Read read);
+
+    const int32_t pid_;
+    const UniqueFd dir_;
+    const uint64_t inode_;
+
+    std::mutex mutex_;
+    bool keepFiles_ = false;
+    UniqueFd statFd_;
+    UniqueFd statusFd_;
+    UniqueFd schedstatFd_;
+    uint64_t generation_ = 0;
+    bool alive_ = true;
+    bool statRead_ = false;
+    bool statusRead_ = false;
+    bool runsRead_ = false;
+    bool switchesRead_ = false;
+    bool exeRead_ = false;
+    bool cwdRead_ = false;
+    std::shared_ptr<const Stat> stat_;
+    std::shared_ptr<const std::string> status_;
+    std::optional<Runs> runs_;
+    std::optional<uint64_t> switches_;
+    std::optional<std::string> exe_;
+    std::optional<std::string> cwd_;
+    Kept<std::optional<uint64_t>> keptSwitches_;
+    Kept<std::optional<std::string>> keptExe_;
+};
+
+// The value of the "Key:" line of a status file, without its leading white space.
+std::optional<std::string_view> statusValue(std::string_view status, std::string_view key);
+
+} // namespace tarnwick
