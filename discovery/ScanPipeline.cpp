@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <numeric>
 #include <unordered_set>
 
 namespace tarnwick {
@@ -123,7 +124,10 @@ ScanPipeline::Listing ScanPipeline::list(const DiscoverySources& sources, const 
                                                       : sources.info.counters(item.pid);
         process.countedNs = ProcessMetrics::monotonicNanoseconds();
     };
-    if (reading)
+    // Processes met before cost a few cached answers each, less than waking threads.
+    const auto uncached =
+        std::count_if(work.begin(), work.end(), [](const Work& item) { return !item.cache; });
+    if (reading && static_cast<size_t>(uncached) >= kProcessesPerThread)
         parallelFor(work.size(), kThreads, kProcessesPerThread, inspect);
     else
         for (size_t i = 0; i < work.size(); ++i)
@@ -222,9 +226,16 @@ std::vector<PortProcess> ScanPipeline::assemble(const Listing& listing, bool sho
     std::erase_if(nameCache, [&](const auto& e) { return !seen.contains(e.first); });
     std::erase_if(terminalCache, [&](const auto& e) { return !seen.contains(e.first); });
 
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const PortProcess& a, const PortProcess& b) { return a.port < b.port; });
-    return rows;
+    // Stable by port, through the rows' places: the rows themselves are large to move.
+    std::vector<uint32_t> order(rows.size());
+    std::iota(order.begin(), order.end(), 0U);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return rows[a].port < rows[b].port; });
+    std::vector<PortProcess> sorted;
+    sorted.reserve(rows.size());
+    for (const uint32_t i : order)
+        sorted.push_back(std::move(rows[i]));
+    return sorted;
 }
 
 std::vector<PortProcess> ScanPipeline::scan(bool showAll, Sampling sampling) {

@@ -18,7 +18,7 @@ constexpr size_t processesPerThread = 8;
 // Where descriptor counts are reported, the bound on re-reading a process that holds a way
 // for descriptors to reach it, and one that holds none, in full-walk intervals.
 constexpr int reachableBoundFactor = 10;
-constexpr int unreachableBoundFactor = 60;
+constexpr int unreachableBoundFactor = 120;
 
 // "PID/fd", relative to the /proc root.
 struct FdFolderName {
@@ -36,8 +36,8 @@ bool reportsDescriptorCounts(int procFd) {
     return fstatat(procFd, "self/fd", &info, 0) == 0 && info.st_size > 0;
 }
 
-// A fraction in [0, 1) fixed for a pid: first re-reads spread over the bound's second half,
-// so the processes of one cold walk do not all come due in the same scan.
+// A fraction in [0, 1) fixed for a pid: the first re-reads of the processes of one cold walk
+// spread evenly over the bound, so from the start each scan re-reads its share.
 double phaseOf(int32_t pid) {
     return static_cast<double>((static_cast<uint32_t>(pid) * 2654435761U) >> 22) / 1024.0;
 }
@@ -165,7 +165,7 @@ void SocketOwnerMap::walk(const std::vector<int32_t>& pids,
             std::any_of(process.sockets.begin(), process.sockets.end(),
                         [&](const SocketLink& s) { return !listening.contains(s.inode); });
         process.due = now + (first ? std::chrono::duration_cast<Clock::duration>(
-                                         bound(process) * (0.5 + 0.5 * phaseOf(pids[i])))
+                                         bound(process) * phaseOf(pids[i]))
                                    : bound(process));
         // Keep the descriptor folder of a listener open: the next scans check it with
         // fstat and readlinkat alone.
@@ -196,19 +196,15 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
     auto wasListening = [&](uint64_t inode) {
         return std::binary_search(previousListening_.begin(), previousListening_.end(), inode);
     };
-    // Listening inodes held before this scan's walks, as a sorted list, and how many
-    // descriptors are known to hold each.
-    std::vector<uint64_t> previouslyHeld;
+    // How many descriptors are known to hold each listening inode.
     std::unordered_map<uint64_t, int> holders;
     for (const auto& [pid, process] : processes_)
-        for (const SocketLink& socket : process.sockets) {
-            if (wasListening(socket.inode)) previouslyHeld.push_back(socket.inode);
+        for (const SocketLink& socket : process.sockets)
             if (listening.contains(socket.inode)) ++holders[socket.inode];
-        }
-    std::sort(previouslyHeld.begin(), previouslyHeld.end());
 
     std::vector<int32_t> toWalk;
     std::vector<int32_t> newProcesses;
+    bool forgotten = false;
     for (const auto [pid, dirInode] : listed) {
         auto known = processes_.find(pid);
         if (known == processes_.end() || known->second.dirInode != dirInode) {
@@ -229,9 +225,19 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
                 break;
             case Check::gone:
                 processes_.erase(known);
+                forgotten = true;
                 break;
             }
         }
+    }
+    // Listening inodes held before this scan's walks, as a sorted list: what new processes
+    // hold beyond them is new.
+    std::vector<uint64_t> previouslyHeld;
+    if (!newProcesses.empty()) {
+        for (const auto& [pid, process] : processes_)
+            for (const SocketLink& socket : process.sockets)
+                if (wasListening(socket.inode)) previouslyHeld.push_back(socket.inode);
+        std::sort(previouslyHeld.begin(), previouslyHeld.end());
     }
     // A cold walk keeps each process's folder open for the rest of the scan.
     if (toWalk.size() > processesPerThread * maxThreads_)
@@ -271,7 +277,14 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
                 missing.push_back(inode);
         return missing;
     };
-    auto missing = unplaced();
+    // Without walks or losses, what was held before still is.
+    std::vector<uint64_t> missing;
+    if (toWalk.empty() && parents.empty() && !forgotten) {
+        for (uint64_t inode : listening)
+            if (!unplaceable_.contains(inode) && !holders.contains(inode)) missing.push_back(inode);
+    } else {
+        missing = unplaced();
+    }
     if (!missing.empty()) {
         // Likeliest holders first: processes whose listener just went (a server that
         // restarted its socket), then the youngest.

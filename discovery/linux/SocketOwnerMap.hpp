@@ -28,7 +28,9 @@ namespace tarnwick {
 // descriptor counts are not reported (Linux before 6.2) the bound is `fullWalkInterval`;
 // where they are, a hidden holder must take a descriptor from another process and close one
 // in the same interval: ten times that for a process holding a socket, a pidfd or an
-// io_uring (the ways a descriptor can reach it), sixty times for one holding none.
+// io_uring (the ways a descriptor can reach it), 120 times (an hour) for one holding none,
+// which would have to open such a way, use it and close it, and close one more descriptor
+// between two scans.
 //
 // The /proc/PID/fd folders of processes that hold listeners stay open between scans (a
 // bounded number of them), closed when the process stops listening or goes, and their
