@@ -1,5 +1,6 @@
 #include "discovery/linux/NativeSocketSource.hpp"
 #include "tests/discovery/MachineWideComparison.hpp"
+#include "tests/support/ListeningLoad.hpp"
 #include "tests/support/TestListener.hpp"
 
 #include <gtest/gtest.h>
@@ -37,8 +38,13 @@ std::vector<ListeningPort> ofPids(const std::vector<ListeningPort>& ports,
 
 // Churn processes open, close, duplicate, inherit and pass listening sockets, fork helpers,
 // rename and exit, one step at a time; after each step, once every churn process has
-// settled, a long-lived source must give exactly what a new one gives.
+// settled, a long-lived source must give exactly what a new one gives. TARNWICK_TEST_LOAD
+// runs it beside a load of listeners of the benchmarks' shapes, whose records must agree too.
 TEST(NativeSocketSourceDifferential, IncrementalScanEqualsFreshScanUnderChurn) {
+    const auto load = testing::ListeningLoad::fromEnvironment();
+    if (load) {
+        ASSERT_TRUE(load->ready()) << load->describe();
+    }
     std::vector<std::unique_ptr<TestProcess>> agents;
     for (unsigned seed : {7U, 1234U, 99991U})
         agents.push_back(std::make_unique<TestProcess>(
@@ -51,7 +57,7 @@ TEST(NativeSocketSourceDifferential, IncrementalScanEqualsFreshScanUnderChurn) {
         for (const auto& agent : agents)
             ASSERT_TRUE(agent->writeLine("step"));
         // Each agent answers with its own pid and its helpers' once they all hold still.
-        std::set<int32_t> own;
+        std::set<int32_t> own = load ? load->pids() : std::set<int32_t>{};
         for (const auto& agent : agents) {
             auto done = agent->readLine();
             ASSERT_TRUE(done && done->starts_with("ok ")) << "step " << step;

@@ -5,6 +5,7 @@
 #include "discovery/linux/SockDiag.hpp"
 #include "tests/discovery/MachineWideComparison.hpp"
 #include "tests/support/Eventually.hpp"
+#include "tests/support/ListeningLoad.hpp"
 #include "tests/support/TestListener.hpp"
 
 #include <gtest/gtest.h>
@@ -176,12 +177,19 @@ std::string describePidPort(const PidPort& p) {
     return std::to_string(p.first) + " " + std::to_string(p.second);
 }
 
+// With TARNWICK_TEST_LOAD, beside a load of listeners of the benchmarks' shapes, every one
+// of which must agree too.
 TEST(NativeSocketSource, AgreesWithLsof) {
+    const auto load = testing::ListeningLoad::fromEnvironment();
+    if (load) {
+        ASSERT_TRUE(load->ready()) << load->describe();
+    }
     TestListener a = startListener({"--workers", "2", "0", "0", "0"});
     TestListener b = startListener({"--any", "0"});
     ASSERT_EQ(a.pids.size(), 3U);
     ASSERT_EQ(b.ports.size(), 1U);
-    std::set<int32_t> own(a.pids.begin(), a.pids.end());
+    std::set<int32_t> own = load ? load->pids() : std::set<int32_t>{};
+    own.insert(a.pids.begin(), a.pids.end());
     own.insert(b.pids.begin(), b.pids.end());
     NativeSocketSource source;
     auto comparison = testing::compareMachineWide<PidPort>(
