@@ -80,6 +80,12 @@ TEST(LinuxProcessInfo, ReadsCounterFixtures) {
         EXPECT_EQ(got.residentBytes, c.expected.residentBytes) << c.pid;
         EXPECT_EQ(got.startSeconds, c.expected.startSeconds) << c.pid;
         EXPECT_EQ(got.idleWakeups, c.expected.idleWakeups) << c.pid;
+        // A lone reading leaves out what only a later reading's difference uses.
+        const auto instant = info.instantCounters(c.pid);
+        EXPECT_EQ(instant.cpuTimeNs, c.expected.cpuTimeNs) << c.pid;
+        EXPECT_EQ(instant.residentBytes, c.expected.residentBytes) << c.pid;
+        EXPECT_EQ(instant.startSeconds, c.expected.startSeconds) << c.pid;
+        EXPECT_EQ(instant.idleWakeups, 0u) << c.pid;
     }
 }
 

@@ -1,14 +1,21 @@
 #include "discovery/linux/ProcessWalk.hpp"
+#include "discovery/linux/ProcessFolder.hpp"
 #include "discovery/linux/SocketOwnerMap.hpp"
 
+#include "tests/support/Eventually.hpp"
 #include "tests/support/TempDir.hpp"
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <tuple>
+#include <unistd.h>
 
 using namespace tarnwick;
 using tarnwick::testing::TempDir;
@@ -40,6 +47,95 @@ TEST(ProcessWalk, ReadsStartAndParentFromStatFixtures) {
         if (!walk.exists) continue;
         EXPECT_EQ(walk.parent, c.parent) << c.pid;
         EXPECT_EQ(walk.startTicks, c.startTicks) << c.pid;
+    }
+}
+
+// A paused child that opens `files` descriptors of /dev/null, closes the ones at the places
+// `gaps` among them, opens a listening socket (in the lowest gap) and copies it `beyond` past
+// the last of them. Its own descriptors come from the test, whatever numbers they hold.
+class DescriptorChild {
+public:
+    DescriptorChild(int files, std::vector<int> gaps, int beyond) {
+        int ready[2];
+        if (files > kMaxFiles || pipe2(ready, O_CLOEXEC) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Async-signal-safe calls only: the test may have threads.
+            close(ready[0]);
+            const int channel = fcntl(ready[1], F_DUPFD_CLOEXEC, kChannel);
+            close(ready[1]);
+            static int opened[kMaxFiles];
+            bool ok = channel >= 0;
+            for (int i = 0; ok && i < files; ++i)
+                ok = (opened[i] = open("/dev/null", O_RDONLY)) >= 0;
+            for (const int place : gaps)
+                close(opened[place]);
+            const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const int far = opened[files - 1] + beyond;
+            ok = ok && socket >= 0 && far < kChannel &&
+                 bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                 listen(socket, 1) == 0 && dup2(socket, far) == far;
+            const char status = ok ? 'y' : 'n';
+            if (write(channel, &status, 1) != 1) _exit(1);
+            for (;;)
+                pause();
+        }
+        close(ready[1]);
+        char status = 0;
+        ready_ = pid_ > 0 && read(ready[0], &status, 1) == 1 && status == 'y';
+        close(ready[0]);
+    }
+    ~DescriptorChild() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    DescriptorChild(const DescriptorChild&) = delete;
+    DescriptorChild& operator=(const DescriptorChild&) = delete;
+
+    bool ready() const { return ready_; }
+    int32_t pid() const { return static_cast<int32_t>(pid_); }
+
+private:
+    static constexpr int kMaxFiles = 512;
+    static constexpr int kChannel = 9000; // above the descriptors the child lays out
+
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// Reading the links by number finds what listing the folder finds, gaps or not.
+TEST(ProcessWalk, ReadingByNumberFindsWhatTheListingFinds) {
+    struct Case {
+        const char* what;
+        int files;
+        std::vector<int> gaps;
+        int beyond;
+    };
+    const std::vector<Case> cases = {
+        {"a small folder with a gap", 8, {5}, 40},
+        {"a large folder without gaps", 300, {}, 303},
+        {"a large folder with gaps and a socket far beyond", 300, {20, 21, 22, 100, 200}, 5000},
+        {"a large folder with more gaps than the reading by number allows",
+         100,
+         {10, 11, 12, 13, 14, 15, 16, 17, 18, 19},
+         90},
+    };
+    const UniqueFd proc(open("/proc", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (const auto& c : cases) {
+        DescriptorChild child(c.files, c.gaps, c.beyond);
+        ASSERT_TRUE(child.ready()) << c.what;
+        const auto folder = ProcessFolder::open("/proc", child.pid());
+        ASSERT_TRUE(folder) << c.what;
+        const ProcessWalk byNumber = walkProcess(*folder, true);
+        const ProcessWalk listed = walkProcess(proc.get(), child.pid());
+        ASSERT_TRUE(byNumber.readable && listed.readable) << c.what;
+        EXPECT_EQ(byNumber.sockets.size(), 2u) << c.what << ": the socket and its copy";
+        EXPECT_EQ(byNumber.sockets, listed.sockets) << c.what;
+        EXPECT_EQ(byNumber.fdCount, listed.fdCount) << c.what;
     }
 }
 
@@ -127,6 +223,21 @@ TEST(SocketOwnerMap, FindsNewHoldersBetweenScans) {
         c.change(proc);
         EXPECT_EQ(held(owners.update(c.listening)), c.expected) << c.what;
     }
+}
+
+// Without descriptor counts a new holder of a socket that others hold leaves no trace; the
+// re-reading of every process within the full-walk interval finds it.
+TEST(SocketOwnerMap, FindsAHolderThatLeftNoTraceWithinTheBound) {
+    FakeProc proc;
+    proc.add(100, 1, 500, {{3, 5000}});
+    proc.add(200, 1, 600, {});
+    SocketOwnerMap owners(proc.str(), 1, std::chrono::seconds(1));
+    ASSERT_EQ(held(owners.update({5000})),
+              (std::vector<std::tuple<int32_t, int, uint64_t>>{{100, 3, 5000}}));
+    proc.open(200, 4, 5000);
+    const std::vector<std::tuple<int32_t, int, uint64_t>> both{{100, 3, 5000}, {200, 4, 5000}};
+    EXPECT_TRUE(tarnwick::testing::eventually([&] { return held(owners.update({5000})) == both; },
+                                              std::chrono::seconds(5)));
 }
 
 } // namespace

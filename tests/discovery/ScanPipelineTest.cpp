@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 namespace tarnwick {
 namespace {
 
@@ -129,6 +131,106 @@ TEST_F(ScanPipelineTest, AReusedPidIsLookedUpAfresh) {
     EXPECT_TRUE(ScanPipeline::list(pipeline.sources(), pipeline.cacheKeys())
                     .processes.at(10)
                     .directoryLooked);
+}
+
+// The fake table behind a lock and offering a scan, so the pipeline reads it from several
+// threads as it reads /proc; lone readings are counted apart.
+class ParallelTable : public ProcessInfoSource {
+public:
+    std::unique_ptr<Scan> beginScan() const override { return std::make_unique<Scan>(); }
+    std::optional<std::string> executablePath(int32_t pid) const override {
+        std::lock_guard lock(mutex);
+        return table.executablePath(pid);
+    }
+    std::optional<std::string> workingDirectory(int32_t pid) const override {
+        std::lock_guard lock(mutex);
+        return table.workingDirectory(pid);
+    }
+    ProcessCounters counters(int32_t pid) const override {
+        std::lock_guard lock(mutex);
+        return table.counters(pid);
+    }
+    ProcessCounters instantCounters(int32_t pid) const override {
+        std::lock_guard lock(mutex);
+        ++instantReadings[pid];
+        const auto p = table.processes.find(pid);
+        return p != table.processes.end() ? p->second.counters : ProcessCounters{};
+    }
+    std::optional<BsdInfo> bsdInfo(int32_t pid) const override {
+        std::lock_guard lock(mutex);
+        return table.bsdInfo(pid);
+    }
+    std::optional<ParentAndName> processTable(int32_t pid) const override {
+        std::lock_guard lock(mutex);
+        return table.processTable(pid);
+    }
+    std::optional<std::string> deviceName(uint64_t device) const override {
+        std::lock_guard lock(mutex);
+        return table.deviceName(device);
+    }
+
+    mutable std::mutex mutex;
+    FakeProcessTable table;
+    mutable std::map<int32_t, int> instantReadings;
+};
+
+// Enough new processes to spread the per-process work over threads: the rows and every
+// lookup come out as the one-threaded scan gives them.
+TEST_F(ScanPipelineTest, AParallelReadingGivesWhatAOneThreadedOneGives) {
+    ParallelTable parallel;
+    auto fill = [](FakeProcessTable& t) {
+        for (int32_t pid = 100; pid < 160; ++pid) {
+            const bool dev = pid % 3 != 0;
+            auto& p = t.add(pid, dev ? "node" : "Spotify", 1, 0);
+            p.cwd = "/home/dev/p" + std::to_string(pid % 7);
+            p.counters.cpuTimeNs = static_cast<uint64_t>(pid) * 1000;
+            p.counters.residentBytes = static_cast<uint64_t>(pid) * 4096;
+        }
+    };
+    fill(table);
+    fill(parallel.table);
+    for (int32_t pid = 159; pid >= 100; --pid) // ports shared in pairs, in a scrambled order
+        for (int64_t port : {int64_t{3000 + pid % 20}, int64_t{9000 - pid}})
+            sockets.ports.push_back({pid, pid % 3 != 0 ? "node" : "Spotify", port});
+    std::map<int32_t, int> parallelDetections;
+    ScanPipeline spread(DiscoverySources{
+        sockets, [&](int32_t pid) { return parallel.workingDirectory(pid); }, parallel,
+        [&](int32_t pid) {
+            ++parallelDetections[pid]; // one thread only: a plain map would show a race
+            return TerminalInfo{TerminalKind::terminal, "pts/1"};
+        }});
+    auto serial = makePipeline();
+
+    for (const bool showAll : {false, true}) {
+        const auto expected = serial.scan(showAll);
+        const auto rows = spread.scan(showAll);
+        ASSERT_EQ(ids(rows), ids(expected)) << "show all: " << showAll;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i], expected[i]) << rows[i].id();
+            EXPECT_EQ(rows[i].startTicks, expected[i].startTicks) << rows[i].id();
+        }
+    }
+    for (int32_t pid = 100; pid < 160; ++pid) {
+        EXPECT_EQ(parallel.table.samples[pid], table.samples[pid]) << pid;
+        EXPECT_EQ(parallel.table.directoryLookups[pid], table.directoryLookups[pid]) << pid;
+        EXPECT_EQ(parallelDetections[pid], detections[pid]) << pid;
+    }
+    EXPECT_EQ(parallel.table.samples[102], 1) << "filtered out, then shown with all";
+    EXPECT_EQ(parallel.table.samples[101], 2);
+}
+
+// A lone scan, whose rates are 0 whatever the counters say, asks for the instant counters.
+TEST_F(ScanPipelineTest, ALoneScanAsksOnlyForInstantCounters) {
+    ParallelTable lone;
+    lone.table.add(10, "node").cwd = "/home/dev/shop";
+    sockets.ports = {{10, "node", 3000}};
+    ScanPipeline pipeline(DiscoverySources{
+        sockets, [&](int32_t pid) { return lone.workingDirectory(pid); }, lone, {}});
+    const auto rows = pipeline.scan(false, ScanPipeline::Sampling::once);
+    ASSERT_EQ(ids(rows), (std::vector<std::string>{"10-3000"}));
+    EXPECT_EQ(rows[0].cpuPercent, 0);
+    EXPECT_EQ(lone.instantReadings[10], 1);
+    EXPECT_EQ(lone.table.samples[10], 0);
 }
 
 } // namespace
