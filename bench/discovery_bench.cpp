@@ -1,8 +1,8 @@
 // Measures a cold `tarnwick list` against ss and lsof, and a repeated in-process scan of
 // the native socket source against ss, under a load of listening processes with many open
-// files. Prints medians and the ratios the project aims for.
+// files, one round of each after another. Prints medians and the ratios the project aims for.
 //
-//   discovery_bench [PATH-TO-tarnwick] [--runs N] [--processes N] [--files N]
+//   discovery_bench [PATH-TO-tarnwick] [--runs N] [--processes N] [--ports N] [--files N]
 #include "LoadGenerator.hpp"
 #include "Measure.hpp"
 #include "discovery/LsofSocketSource.hpp"
@@ -57,22 +57,34 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    auto ss = measureProgram({"/usr/bin/ss", "-Htlnp"}, runs);
-    auto lsof = measureProgram(
-        {tarnwick::lsofPath(), "-nP", "-iTCP", "-sTCP:LISTEN", "+c0", "-Fpcn"}, runs);
-    std::optional<Cost> list;
-    if (!tarnwick.empty())
-        list = measureProgram({tarnwick, "list", "--all", "--json", "--interval", "0"}, runs);
-
-    std::vector<Cost> cold;
-    std::vector<Cost> repeated;
+    // Round by round, so that the machine's load, which moves, weighs on every tool alike.
+    const std::vector<std::string> ssCommand{"/usr/bin/ss", "-Htlnp"};
+    const std::vector<std::string> lsofCommand{tarnwick::lsofPath(), "-nP", "-iTCP",
+                                               "-sTCP:LISTEN",       "+c0", "-Fpcn"};
+    const std::vector<std::string> listCommand{tarnwick, "list",       "--all",
+                                               "--json", "--interval", "0"};
+    std::vector<Cost> ssRuns, lsofRuns, listRuns, cold, repeated;
+    bool failed = false;
     size_t found = 0;
+    auto add = [&](std::vector<Cost>& into, const std::optional<Cost>& cost) {
+        if (cost)
+            into.push_back(*cost);
+        else
+            failed = true;
+    };
     for (int i = 0; i < runs; ++i) {
+        add(ssRuns, measureProgram(ssCommand, 1));
+        add(lsofRuns, measureProgram(lsofCommand, 1));
+        if (!tarnwick.empty()) add(listRuns, measureProgram(listCommand, 1));
         tarnwick::NativeSocketSource source;
         cold.push_back(measureInProcess([&] { found = source.scan().size(); }));
         for (int k = 0; k < 3; ++k)
             repeated.push_back(measureInProcess([&] { source.scan(); }));
     }
+    if (failed) std::fprintf(stderr, "a run of ss, lsof or tarnwick failed\n");
+    const auto ss = medianCost(ssRuns);
+    const auto lsof = medianCost(lsofRuns);
+    const auto list = medianCost(listRuns);
     auto coldCost = medianCost(cold);
     auto repeatedCost = medianCost(repeated);
 
@@ -87,13 +99,17 @@ int main(int argc, char** argv) {
     row("tarnwick list --all --json --interval 0", list);
     row("NativeSocketSource cold scan (in process)", coldCost);
     row("NativeSocketSource repeated scan, no change", repeatedCost);
+    // Many descriptors in few processes, or many processes with few: the goals of each.
+    const bool manyProcesses = options.files == 0;
     std::printf("\nratios\n");
-    ratio("tarnwick list CPU / ss CPU", list, &Cost::cpuMs, ss, &Cost::cpuMs, "<= 1");
+    ratio("tarnwick list CPU / ss CPU", list, &Cost::cpuMs, ss, &Cost::cpuMs,
+          manyProcesses ? "<= 1" : "<= 0.8");
     ratio("tarnwick list wall / ss wall", list, &Cost::wallMs, ss, &Cost::wallMs, "<= 0.5");
     ratio("lsof wall / tarnwick list wall", lsof, &Cost::wallMs, list, &Cost::wallMs, ">= 3");
     ratio("native cold scan CPU / ss CPU", coldCost, &Cost::cpuMs, ss, &Cost::cpuMs, "(<= 1)");
     ratio("native cold scan wall / ss wall", coldCost, &Cost::wallMs, ss, &Cost::wallMs,
           "(<= 0.5)");
-    ratio("ss CPU / repeated scan CPU", ss, &Cost::cpuMs, repeatedCost, &Cost::cpuMs, ">= 100");
+    ratio("ss CPU / repeated scan CPU", ss, &Cost::cpuMs, repeatedCost, &Cost::cpuMs,
+          manyProcesses ? "(none)" : ">= 100");
     return 0;
 }

@@ -1,9 +1,10 @@
 // Measures the application's scan cycle under a load of listening processes with many open
 // files: one steady-state refresh (caches warm) against `ss -Htlnp`, and the cost of the
-// running state with the panel closed (slow timer only): CPU seconds per minute and
-// resident memory.
+// running state with the panel closed (slow timer only), averaged over ten minutes by
+// default: CPU seconds per minute and resident memory. The scans re-read every process within
+// a bound, a share of them at each scan, so any window of a few minutes holds its share.
 //
-//   scan_cycle_bench [--runs N] [--processes N] [--files N] [--idle-seconds S]
+//   scan_cycle_bench [--runs N] [--processes N] [--ports N] [--files N] [--idle-seconds S]
 #include "LoadGenerator.hpp"
 #include "Measure.hpp"
 #include "state/SystemParts.hpp"
@@ -72,7 +73,7 @@ long residentKiB() {
 int main(int argc, char** argv) {
     using namespace tarnwick::bench;
     LoadOptions options = parseLoadOptions(argc, argv);
-    double idleSeconds = 30;
+    double idleSeconds = 600;
     for (size_t i = 0; i + 1 < options.rest.size(); ++i)
         if (options.rest[i] == "--idle-seconds")
             idleSeconds = std::atof(options.rest[i + 1].c_str());
@@ -111,8 +112,8 @@ int main(int argc, char** argv) {
     std::printf("  %-44s %10.2f %10.2f\n", "steady-state refresh (caches warm)", median(walls),
                 median(cpus));
     std::printf("  %-44s %10.2f %10.2f\n", "ss -Htlnp", median(ssWalls), median(ssCpus));
-    std::printf("\nratios\n  %-44s %10.3f\n  %-44s %10.3f\n", "ss CPU / steady-state refresh CPU",
-                median(ssCpus) / std::max(median(cpus), 1e-3),
+    std::printf("\nratios\n  %-44s %10.3f   goal >= 100\n  %-44s %10.3f\n",
+                "ss CPU / steady-state refresh CPU", median(ssCpus) / std::max(median(cpus), 1e-3),
                 "steady-state refresh wall / ss wall",
                 median(walls) / std::max(median(ssWalls), 1e-3));
 
@@ -124,9 +125,10 @@ int main(int argc, char** argv) {
         QTimer::singleShot(static_cast<int>(idleSeconds * 1000), &loop, &QEventLoop::quit);
         loop.exec();
         const double used = selfCpuSeconds() - cpu;
-        std::printf("\nidle, panel closed (slow timer every %.0f s), over %.0f s\n",
+        std::printf("\nidle, panel closed (slow timer every %.0f s), averaged over %.0f s with "
+                    "its share of the bounding re-reads\n",
                     model.slowInterval(), idleSeconds);
-        std::printf("  %-44s %10.3f\n  %-44s %10ld\n", "CPU seconds per minute",
+        std::printf("  %-44s %10.3f   goal <= 0.05\n  %-44s %10ld\n", "CPU seconds per minute",
                     used * 60 / idleSeconds, "resident memory KiB", residentKiB());
     }
     std::remove((std::string(folder) + "/preferences.json").c_str());
