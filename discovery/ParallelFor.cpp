@@ -7,20 +7,27 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 
 namespace tarnwick {
 
 namespace {
 
+struct Helpers {
+    WorkQueue queue{"scan helper", 8};
+    pid_t owner = ::getpid();
+};
+
 // Never destroyed, like the detached queue: the program's exit does not wait for idle helpers.
-WorkQueue& helpers() {
-    static auto* queue = new WorkQueue("scan helper", 8);
-    return *queue;
+// Nothing in a forked child: the queue's threads are not there, and its lock may have been held
+// by one of them at the fork.
+WorkQueue* helpers() {
+    static auto* helpers = new Helpers;
+    return helpers->owner == ::getpid() ? &helpers->queue : nullptr;
 }
 
 // One call's items, shared with its helpers. A helper that starts only after the caller has
-// finished (the queue was busy, or a forked child inherited a queue whose threads it lacks)
-// finds it closed and leaves `work` alone.
+// finished (the queue was busy) finds it closed and leaves `work` alone.
 struct Items {
     explicit Items(size_t n, const std::function<void(size_t)>& w) : count(n), work(w) {}
 
@@ -46,8 +53,9 @@ void parallelFor(size_t count, size_t threads, size_t perThread,
     const size_t wanted =
         std::min(std::max<size_t>(threads, 1), (count + perThread - 1) / perThread);
     auto items = std::make_shared<Items>(count, work);
-    for (size_t helper = 1; helper < wanted; ++helper)
-        helpers().post([items] {
+    WorkQueue* queue = wanted > 1 ? helpers() : nullptr;
+    for (size_t helper = 1; queue && helper < wanted; ++helper)
+        queue->post([items] {
             {
                 std::lock_guard lock(items->mutex);
                 if (items->closed) return;
