@@ -142,9 +142,9 @@ std::shared_ptr<const std::string> ProcessFolder::statusLocked() {
 const std::optional<ProcessFolder::Runs>& ProcessFolder::runsLocked() {
     if (runsRead_) return runs_;
     runsRead_ = true;
-    // Only a kept folder has readings of its own to reuse; only a single thread's schedstat
-    // speaks for the whole process (a leader that has ended, state Z, does not).
-    const auto stat = keepFiles_ ? statLocked() : nullptr;
+    // Only a single thread's schedstat speaks for the whole process (a leader that has ended,
+    // state Z, does not).
+    const auto stat = statLocked();
     if (!stat || stat->fields.threads != 1 || stat->fields.state == 'Z') return runs_;
     std::array<char, 128> buffer;
     const auto text = readRecord(schedstatFd_, "schedstat", buffer);
@@ -164,8 +164,15 @@ const std::optional<ProcessFolder::Runs>& ProcessFolder::runsLocked() {
     return runs_;
 }
 
+std::optional<ProcessFolder::Runs> ProcessFolder::runs() {
+    std::lock_guard lock(mutex_);
+    return runsLocked();
+}
+
 template <typename Value, typename Read>
 Value ProcessFolder::reuseOrRead(Kept<Value>& kept, Read read) {
+    // Only a kept folder has readings of its own to reuse.
+    if (!keepFiles_) return read();
     const auto& runs = runsLocked();
     if (runs && kept.at == runs) return kept.value;
     kept.value = read();

@@ -64,13 +64,18 @@ public:
     // argv, NUL-separated; read anew at each call (only a cut command needs it).
     std::optional<std::string> cmdline();
 
-private:
-    // schedstat's run time and number of times on a CPU.
+    // schedstat's run time and number of times on a CPU, of a process of one thread: while
+    // they stand still the process has not run, so it has changed nothing of its own.
     struct Runs {
         uint64_t runtime = 0;
         uint64_t count = 0;
         bool operator==(const Runs&) const = default;
     };
+    // Nothing for several threads (one thread's schedstat does not speak for the others), a
+    // leader that has ended, or a kernel that keeps no such figures.
+    std::optional<Runs> runs();
+
+private:
     // A reading kept from an earlier scan, valid while the process has not run since.
     template <typename Value> struct Kept {
         Value value{};

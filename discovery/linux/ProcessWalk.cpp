@@ -107,12 +107,15 @@ ProcessWalk walkProcess(ProcessFolder& folder, bool countsReported) {
     if (fstat(fdDir.get(), &info) != 0) return walk;
     walk.fdCount = info.st_size;
 
+    // Worth knowing only where reading the links again would cost much.
+    constexpr int64_t kLeastProbed = 32;
+    if (walk.fdCount >= kLeastProbed) walk.runs = folder.runs();
+
     LinkReader links(walk, fdDir.get());
     // Listing the folder costs about a third of reading each link, and a number that is not
     // open costs as much as one that is. Descriptors are mostly numbered without gaps, so in
     // a large folder reading 0, 1, 2... until the count is found usually saves the listing;
     // a small one, where one gap would cost more than the listing, is listed.
-    constexpr int64_t kLeastProbed = 32;
     int next = 0;
     int64_t found = 0;
     if (countsReported && walk.fdCount >= kLeastProbed) {

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "base/UniqueFd.hpp"
+#include "discovery/linux/ProcessFolder.hpp"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace tarnwick {
-
-class ProcessFolder;
 
 // One socket descriptor of a process: the fd number and the socket's inode.
 struct SocketLink {
@@ -31,6 +30,9 @@ struct ProcessWalk {
     // A pidfd or an io_uring: with a socket, the ways another process's descriptor can reach
     // this one.
     bool holdsHandles = false;
+    // How much a process of one thread with a large folder had run before its links were
+    // read: while that stands still, the links stand as they were read.
+    std::optional<ProcessFolder::Runs> runs;
     UniqueFd fdDir; // the open /proc/PID/fd folder, when readable
 };
 

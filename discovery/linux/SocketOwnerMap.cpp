@@ -83,6 +83,12 @@ SocketOwnerMap::Clock::duration SocketOwnerMap::bound(const Process& process) co
     return fullWalkInterval_ * (process.reachable ? reachableBoundFactor : unreachableBoundFactor);
 }
 
+bool SocketOwnerMap::hasNotRun(int32_t pid, const Process& process) const {
+    if (!process.runs) return false;
+    const auto folder = folders_->get(pid);
+    return folder && folder->inode() == process.dirInode && folder->runs() == process.runs;
+}
+
 SocketOwnerMap::Check
 SocketOwnerMap::checkKnown(int32_t pid, const Process& process,
                            const std::unordered_set<uint64_t>& listening,
@@ -159,14 +165,16 @@ void SocketOwnerMap::walk(const std::vector<int32_t>& pids,
         process.parent = found.parent;
         process.readable = found.readable;
         process.fdCount = found.fdCount;
+        process.runs = found.runs;
         process.sockets = std::move(found.sockets);
         process.reachable =
             found.holdsHandles ||
             std::any_of(process.sockets.begin(), process.sockets.end(),
                         [&](const SocketLink& s) { return !listening.contains(s.inode); });
-        process.due = now + (first ? std::chrono::duration_cast<Clock::duration>(
-                                         bound(process) * phaseOf(pids[i]))
-                                   : bound(process));
+        process.due =
+            now +
+            (first ? std::chrono::duration_cast<Clock::duration>(bound(process) * phaseOf(pids[i]))
+                   : bound(process));
         // Keep the descriptor folder of a listener open: the next scans check it with
         // fstat and readlinkat alone.
         held -= process.fdDir ? 1 : 0;
@@ -211,7 +219,10 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
             toWalk.push_back(pid);
             newProcesses.push_back(pid);
         } else if (now >= known->second.due) {
-            toWalk.push_back(pid);
+            if (hasNotRun(pid, known->second))
+                known->second.due = now + bound(known->second);
+            else
+                toWalk.push_back(pid);
         } else if (!known->second.readable) {
             // Cheap retry: a process may become readable (it changed its user or dumpable flag).
             if (openProcAt(folders_->rootFd(), FdFolderName(pid).text, O_RDONLY | O_DIRECTORY))

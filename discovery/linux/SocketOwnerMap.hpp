@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,7 +25,8 @@ namespace tarnwick {
 // listening socket nobody is known to hold, the processes most likely to hold it first.
 //
 // A change that leaves no such trace can hide a holder, so every process is also re-read
-// within a bound, the re-reads spread over the scans rather than made in one walk. Where
+// within a bound, the re-reads spread over the scans rather than made in one walk; but a
+// process of one thread that has not run since it was read has changed nothing. Where
 // descriptor counts are not reported (Linux before 6.2) the bound is `fullWalkInterval`;
 // where they are, a hidden holder must take a descriptor from another process and close one
 // in the same interval: ten times that for a process holding a socket, a pidfd or an
@@ -70,12 +72,15 @@ private:
         std::vector<SocketLink> sockets;
         UniqueFd fdDir;          // /proc/PID/fd kept open while the process holds a listener
         Clock::time_point due{}; // when it is read again at the latest
+        std::optional<ProcessFolder::Runs> runs; // of a large single thread, at its reading
     };
     enum class Check { unchanged, changed, gone };
 
     Check checkKnown(int32_t pid, const Process& process,
                      const std::unordered_set<uint64_t>& listening,
                      const std::unordered_map<uint64_t, int>& holders) const;
+    // Whether a process due for its bounding re-read has not run since it was read.
+    bool hasNotRun(int32_t pid, const Process& process) const;
     // Walks `pids` (on several threads when there are many) and stores what it found.
     void walk(const std::vector<int32_t>& pids, const std::unordered_set<uint64_t>& listening,
               Clock::time_point now);

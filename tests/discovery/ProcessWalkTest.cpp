@@ -14,6 +14,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 
@@ -161,6 +162,10 @@ public:
                                         root_.path() / std::to_string(pid) / "fd" /
                                             std::to_string(fd));
     }
+    // How much the process has run, as its schedstat says.
+    void runs(int32_t pid, const std::string& figures) {
+        root_.write(std::to_string(pid) + "/schedstat", figures + "\n");
+    }
     std::string str() const { return root_.str(); }
 
 private:
@@ -236,6 +241,32 @@ TEST(SocketOwnerMap, FindsAHolderThatLeftNoTraceWithinTheBound) {
               (std::vector<std::tuple<int32_t, int, uint64_t>>{{100, 3, 5000}}));
     proc.open(200, 4, 5000);
     const std::vector<std::tuple<int32_t, int, uint64_t>> both{{100, 3, 5000}, {200, 4, 5000}};
+    EXPECT_TRUE(tarnwick::testing::eventually([&] { return held(owners.update({5000})) == both; },
+                                              std::chrono::seconds(5)));
+}
+
+// A process of one thread that has not run since it was read cannot have taken a socket; the
+// bounding re-read waits until it has run.
+TEST(SocketOwnerMap, RereadsAHiddenHolderOnlyOnceItHasRun) {
+    FakeProc proc;
+    proc.add(100, 1, 500, {{3, 5000}});
+    std::map<int, uint64_t> files; // a folder large enough to be worth not reading again
+    for (int fd = 10; fd < 60; ++fd)
+        files[fd] = 9000 + static_cast<uint64_t>(fd);
+    proc.add(200, 1, 600, files);
+    proc.runs(200, "5000 10 3");
+    SocketOwnerMap owners(proc.str(), 1, std::chrono::seconds(1));
+    ASSERT_EQ(held(owners.update({5000})),
+              (std::vector<std::tuple<int32_t, int, uint64_t>>{{100, 3, 5000}}));
+    proc.open(200, 4, 5000);
+    const std::vector<std::tuple<int32_t, int, uint64_t>> both{{100, 3, 5000}, {200, 4, 5000}};
+    // Past the bound, which is one second here.
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500)) {
+        ASSERT_NE(held(owners.update({5000})), both) << "read again though it has not run";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    proc.runs(200, "5100 10 4");
     EXPECT_TRUE(tarnwick::testing::eventually([&] { return held(owners.update({5000})) == both; },
                                               std::chrono::seconds(5)));
 }
