@@ -135,42 +135,17 @@ TEST_F(ScanPipelineTest, AReusedPidIsLookedUpAfresh) {
 
 // The fake table behind a lock and offering a scan, so the pipeline reads it from several
 // threads as it reads /proc; lone readings are counted apart.
-class ParallelTable : public ProcessInfoSource {
+class ParallelTable : public testing::LockedProcessTable {
 public:
     std::unique_ptr<Scan> beginScan() const override { return std::make_unique<Scan>(); }
-    std::optional<std::string> executablePath(int32_t pid) const override {
-        std::lock_guard lock(mutex);
-        return table.executablePath(pid);
-    }
-    std::optional<std::string> workingDirectory(int32_t pid) const override {
-        std::lock_guard lock(mutex);
-        return table.workingDirectory(pid);
-    }
-    ProcessCounters counters(int32_t pid) const override {
-        std::lock_guard lock(mutex);
-        return table.counters(pid);
-    }
     ProcessCounters instantCounters(int32_t pid) const override {
-        std::lock_guard lock(mutex);
-        ++instantReadings[pid];
-        const auto p = table.processes.find(pid);
-        return p != table.processes.end() ? p->second.counters : ProcessCounters{};
-    }
-    std::optional<BsdInfo> bsdInfo(int32_t pid) const override {
-        std::lock_guard lock(mutex);
-        return table.bsdInfo(pid);
-    }
-    std::optional<ParentAndName> processTable(int32_t pid) const override {
-        std::lock_guard lock(mutex);
-        return table.processTable(pid);
-    }
-    std::optional<std::string> deviceName(uint64_t device) const override {
-        std::lock_guard lock(mutex);
-        return table.deviceName(device);
+        return read([&](const FakeProcessTable& t) {
+            ++instantReadings[pid];
+            const auto p = t.processes.find(pid);
+            return p != t.processes.end() ? p->second.counters : ProcessCounters{};
+        });
     }
 
-    mutable std::mutex mutex;
-    FakeProcessTable table;
     mutable std::map<int32_t, int> instantReadings;
 };
 
@@ -188,7 +163,7 @@ TEST_F(ScanPipelineTest, AParallelReadingGivesWhatAOneThreadedOneGives) {
         }
     };
     fill(table);
-    fill(parallel.table);
+    parallel.edit(fill);
     for (int32_t pid = 159; pid >= 100; --pid) // ports shared in pairs, in a scrambled order
         for (int64_t port : {int64_t{3000 + pid % 20}, int64_t{9000 - pid}})
             sockets.ports.push_back({pid, pid % 3 != 0 ? "node" : "Spotify", port});
@@ -210,19 +185,22 @@ TEST_F(ScanPipelineTest, AParallelReadingGivesWhatAOneThreadedOneGives) {
             EXPECT_EQ(rows[i].startTicks, expected[i].startTicks) << rows[i].id();
         }
     }
+    auto [samples, lookups] = parallel.read([](const FakeProcessTable& t) {
+        return std::pair{t.samples, t.directoryLookups};
+    });
     for (int32_t pid = 100; pid < 160; ++pid) {
-        EXPECT_EQ(parallel.table.samples[pid], table.samples[pid]) << pid;
-        EXPECT_EQ(parallel.table.directoryLookups[pid], table.directoryLookups[pid]) << pid;
+        EXPECT_EQ(samples[pid], table.samples[pid]) << pid;
+        EXPECT_EQ(lookups[pid], table.directoryLookups[pid]) << pid;
         EXPECT_EQ(parallelDetections[pid], detections[pid]) << pid;
     }
-    EXPECT_EQ(parallel.table.samples[102], 1) << "filtered out, then shown with all";
-    EXPECT_EQ(parallel.table.samples[101], 2);
+    EXPECT_EQ(samples[102], 1) << "filtered out, then shown with all";
+    EXPECT_EQ(samples[101], 2);
 }
 
 // A lone scan, whose rates are 0 whatever the counters say, asks for the instant counters.
 TEST_F(ScanPipelineTest, ALoneScanAsksOnlyForInstantCounters) {
     ParallelTable lone;
-    lone.table.add(10, "node").cwd = "/home/dev/shop";
+    lone.edit([](FakeProcessTable& t) { t.add(10, "node").cwd = "/home/dev/shop"; });
     sockets.ports = {{10, "node", 3000}};
     ScanPipeline pipeline(DiscoverySources{
         sockets, [&](int32_t pid) { return lone.workingDirectory(pid); }, lone, {}});
@@ -230,7 +208,11 @@ TEST_F(ScanPipelineTest, ALoneScanAsksOnlyForInstantCounters) {
     ASSERT_EQ(ids(rows), (std::vector<std::string>{"10-3000"}));
     EXPECT_EQ(rows[0].cpuPercent, 0);
     EXPECT_EQ(lone.instantReadings[10], 1);
-    EXPECT_EQ(lone.table.samples[10], 0);
+    const int samples = lone.read([](const FakeProcessTable& t) {
+        const auto it = t.samples.find(10);
+        return it == t.samples.end() ? 0 : it->second;
+    });
+    EXPECT_EQ(samples, 0);
 }
 
 } // namespace

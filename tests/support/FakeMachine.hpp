@@ -35,43 +35,6 @@ inline QCoreApplication& application() {
     return app;
 }
 
-// The fake process table behind a lock: the lister's half of a scan reads it on a worker.
-class LockedProcessTable : public ProcessInfoSource {
-public:
-    template <typename F> auto edit(F&& f) {
-        std::lock_guard lock(mutex_);
-        return f(table_);
-    }
-    std::optional<std::string> executablePath(int32_t pid) const override {
-        std::lock_guard lock(mutex_);
-        return table_.executablePath(pid);
-    }
-    std::optional<std::string> workingDirectory(int32_t pid) const override {
-        std::lock_guard lock(mutex_);
-        return table_.workingDirectory(pid);
-    }
-    ProcessCounters counters(int32_t pid) const override {
-        std::lock_guard lock(mutex_);
-        return table_.counters(pid);
-    }
-    std::optional<BsdInfo> bsdInfo(int32_t pid) const override {
-        std::lock_guard lock(mutex_);
-        return table_.bsdInfo(pid);
-    }
-    std::optional<ParentAndName> processTable(int32_t pid) const override {
-        std::lock_guard lock(mutex_);
-        return table_.processTable(pid);
-    }
-    std::optional<std::string> deviceName(uint64_t device) const override {
-        std::lock_guard lock(mutex_);
-        return table_.deviceName(device);
-    }
-
-private:
-    mutable std::mutex mutex_;
-    FakeProcessTable table_;
-};
-
 // A socket source that answers what the test scripted, and can be held mid-scan.
 class GatedSockets : public ListeningSocketSource {
 public:
