@@ -143,7 +143,20 @@ TEST_F(ShortcutEndToEnd, TheRecorderMovesTheShortcutToTheNewCombination) {
         desktop_->click(tree[*node].extents.center());
         return ::testing::AssertionSuccess();
     };
-    ASSERT_TRUE(clickNamed("push button", "Settings"));
+    // A click that lands while the panel is still being placed is lost: click again until
+    // the Settings window shows.
+    const auto shortcutTab = [](const AccessibleTree& t) {
+        return t
+            .find([](const AccessibleNode& n) {
+                return n.role == "page tab" && n.name == "Shortcut";
+            })
+            .has_value();
+    };
+    bool settingsShown = false;
+    for (int attempt = 0; attempt < 3 && !settingsShown; ++attempt) {
+        ASSERT_TRUE(clickNamed("push button", "Settings"));
+        settingsShown = eventually([&] { return shortcutTab(tree()); }, std::chrono::seconds(5));
+    }
     ASSERT_TRUE(clickNamed("page tab", "Shortcut"));
     ASSERT_TRUE(clickNamed("push button", "Alt+Super+P"));
     ASSERT_TRUE(desktop_->xdotool({"key", "ctrl+alt+m"}));
