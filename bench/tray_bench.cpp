@@ -269,8 +269,11 @@ int main(int argc, char** argv) {
                 const long closedResident = residentKiB(tray);
                 const bool opened = desktop.openPanel(tarnwick);
                 std::this_thread::sleep_for(std::chrono::seconds(3)); // the rows drawn
-                const std::string full = "Tarnwick (" + std::to_string(rows);
-                const bool counted = desktop.panelTitle().value_or("").starts_with(full);
+                // The machine's other listeners may add rows of their own.
+                const std::string title = desktop.panelTitle().value_or("");
+                const std::string prefix = "Tarnwick (";
+                const bool counted =
+                    title.starts_with(prefix) && std::atoi(title.c_str() + prefix.size()) >= rows;
                 if (!counted)
                     std::fprintf(stderr, "the tray does not count %d rows (%s)\n", rows,
                                  desktop.panelTitle().value_or("no title").c_str());
