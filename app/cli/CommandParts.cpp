@@ -1,20 +1,10 @@
 #include "app/cli/CommandParts.hpp"
 
+#include "base/Environment.hpp"
 #include "discovery/linux/ListeningSocketTable.hpp"
 #include "terminal/linux/TmuxCommandControl.hpp"
 
-#include <cstdlib>
-
 namespace tarnwick::cli {
-
-namespace {
-
-bool isSet(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && *value;
-}
-
-} // namespace
 
 CommandParts commandParts() {
     CommandParts parts;
@@ -26,7 +16,7 @@ CommandParts commandParts() {
             ports.push_back(socket.port);
         return ports;
     };
-    parts.hasDisplay = [] { return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"); };
+    parts.hasDisplay = displayIsNamed;
     parts.selectTmuxPane = [](const std::string& device) {
         TmuxCommandControl tmux;
         for (const auto& pane : tmux.panes())

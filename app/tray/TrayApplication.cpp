@@ -8,6 +8,7 @@
 #include "app/tray/linux/PortalHotKeyBackend.hpp"
 #include "app/tray/linux/X11HotKeyBackend.hpp"
 #include "app/tray/linux/X11KeyLayout.hpp"
+#include "base/Environment.hpp"
 #include "base/SystemLog.hpp"
 #include "state/SystemParts.hpp"
 
@@ -22,15 +23,10 @@ namespace tarnwick::tray {
 
 namespace {
 
-bool isSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
 // Qt picks xcb for DISPLAY unless told otherwise; other platforms are its to judge.
 bool usesX11() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (platform.isEmpty()) return !isSet("WAYLAND_DISPLAY");
+    if (platform.isEmpty()) return !environmentHas("WAYLAND_DISPLAY");
     return platform.startsWith("xcb");
 }
 
@@ -38,7 +34,7 @@ bool usesX11() {
 // with a logged status where there is none, so the preference switches off.
 std::unique_ptr<HotKeyBackend> hotKeyBackend(bool& withoutPortal) {
     withoutPortal = false;
-    if (isSet("WAYLAND_DISPLAY")) {
+    if (environmentHas("WAYLAND_DISPLAY")) {
         if (PortalHotKeyBackend::isAvailable(QDBusConnection::sessionBus()))
             return std::make_unique<PortalHotKeyBackend>();
         withoutPortal = true;
@@ -52,11 +48,11 @@ std::unique_ptr<HotKeyBackend> hotKeyBackend(bool& withoutPortal) {
 
 std::optional<std::string> displayProblem(bool tryConnecting) {
     constexpr const char* hint = "; `tarnwick list` prints the listening processes instead";
-    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !isSet("QT_QPA_PLATFORM"))
+    if (!displayIsNamed() && !environmentHas("QT_QPA_PLATFORM"))
         return std::string("tarnwick: no graphical display (neither DISPLAY nor "
                            "WAYLAND_DISPLAY is set)") +
                hint;
-    if (tryConnecting && isSet("DISPLAY") && usesX11()) {
+    if (tryConnecting && environmentHas("DISPLAY") && usesX11()) {
         xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
         const bool failed = xcb_connection_has_error(connection) != 0;
         xcb_disconnect(connection);
