@@ -1,6 +1,5 @@
 #include "ui/row/PortRowView.hpp"
 
-#include "base/UnicodeText.hpp"
 #include "state/TarnwickViewModel.hpp"
 #include "ui/format/RowFormat.hpp"
 #include "ui/row/ElidedLabel.hpp"
@@ -8,6 +7,7 @@
 #include "ui/row/FiguresLine.hpp"
 #include "ui/row/RowActionArea.hpp"
 #include "ui/row/RowDetailsView.hpp"
+#include "ui/row/ShownText.hpp"
 #include "ui/style/HoverButton.hpp"
 #include "ui/style/InstantTooltip.hpp"
 #include "ui/style/Palette.hpp"
@@ -28,11 +28,6 @@ constexpr int kTooltipOffset = 24;
 
 QString text(std::string_view value) {
     return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
-// A name from the machine, which may hold controls or bidirectional overrides.
-QString shown(std::string_view name) {
-    return QString::fromStdString(text::displaySafe(name));
 }
 
 QFont pixelFont(QFont font, int pixels, QFont::Weight weight = QFont::Normal) {
@@ -165,7 +160,7 @@ void PortRowView::buildMainLine() {
 void PortRowView::showFigures() {
     const Palette colours = Palette::of(*this);
     portLabel_->setText(QStringLiteral(":%1").arg(process_.port));
-    nameLabel_->setText(shown(process_.displayName));
+    nameLabel_->setText(shownText(process_.displayName));
 
     const QString host = text(rawValue(process_.terminal.kind));
     const EnergyLevel energy = energyLevel(process_.energyImpact);
@@ -315,7 +310,7 @@ void PortRowView::refreshState() {
 
 void PortRowView::refreshAccessibleName() {
     QString name =
-        QStringLiteral("Port %1, %2").arg(process_.port).arg(shown(process_.displayName));
+        QStringLiteral("Port %1, %2").arg(process_.port).arg(shownText(process_.displayName));
     if (isSelected()) name += QStringLiteral(", selected");
     if (isExpanded_) name += QStringLiteral(", expanded");
     if (showsKillConfirmation()) name += QStringLiteral(", confirming kill");

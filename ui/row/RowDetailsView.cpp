@@ -1,9 +1,9 @@
 #include "ui/row/RowDetailsView.hpp"
 
-#include "base/UnicodeText.hpp"
 #include "ui/format/RowFormat.hpp"
 #include "ui/row/ElidedLabel.hpp"
 #include "ui/row/SelectableText.hpp"
+#include "ui/row/ShownText.hpp"
 #include "ui/style/Palette.hpp"
 
 #include <QHBoxLayout>
@@ -23,11 +23,6 @@ QFont pixelFont(const QWidget& base, int pixels) {
 
 QString text(const std::string& value) {
     return QString::fromStdString(value);
-}
-
-// A command or path from the machine, which may hold controls or bidirectional overrides.
-QString shown(const std::string& value) {
-    return QString::fromStdString(text::displaySafe(value));
 }
 
 } // namespace
@@ -84,8 +79,8 @@ RowDetailsView::RowDetailsView(QWidget* parent) : QWidget(parent) {
 
 void RowDetailsView::setProcess(const PortProcess& process, SystemTime now) {
     pid_->setText(QString::number(process.pid));
-    command_->setText(shown(process.command));
-    directory_->setText(process.cwd ? shown(*process.cwd) : QStringLiteral("\u2014"));
+    command_->setText(shownText(process.command));
+    directory_->setText(process.cwd ? shownText(*process.cwd) : QStringLiteral("\u2014"));
     const QString values[] = {
         QStringLiteral(":%1").arg(process.port),
         text(formatUptime(process.uptime(now))),
