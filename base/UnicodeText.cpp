@@ -113,32 +113,31 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-std::string sanitizeUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size();) {
-        const size_t start = i;
-        const auto [cp, ok] = decodeOne(bytes, i);
-        if (ok)
-            out.append(bytes.substr(start, i - start));
-        else
-            appendUtf8(out, cp);
-    }
-    return out;
-}
+namespace {
 
-std::string displaySafe(std::string_view bytes) {
+// The bytes with every character that is not valid UTF-8, or that `keep` refuses, replaced.
+template <typename Keep> std::string replacing(std::string_view bytes, Keep keep) {
     std::string out;
     out.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size();) {
         const size_t start = i;
         const auto [cp, ok] = decodeOne(bytes, i);
-        if (ok && !actsInsteadOfShowing(cp))
+        if (ok && keep(cp))
             out.append(bytes.substr(start, i - start));
         else
             appendUtf8(out, kReplacement);
     }
     return out;
+}
+
+} // namespace
+
+std::string sanitizeUtf8(std::string_view bytes) {
+    return replacing(bytes, [](uint32_t) { return true; });
+}
+
+std::string displaySafe(std::string_view bytes) {
+    return replacing(bytes, [](uint32_t cp) { return !actsInsteadOfShowing(cp); });
 }
 
 std::string decodeLossy(std::string_view bytes) {
