@@ -12,7 +12,8 @@ std::string PortProcess::id() const {
 bool PortProcess::operator==(const PortProcess& other) const {
     auto shown = [](const PortProcess& p) {
         return std::tie(p.pid, p.port, p.command, p.isDevelopmentProcess, p.displayName, p.cwd,
-                        p.terminal, p.startDate, p.cpuPercent, p.memoryBytes, p.energyImpact);
+                        p.terminal, p.startDate, p.cpuPercent, p.memoryBytes, p.energyImpact,
+                        p.container, p.watcher);
     };
     return shown(*this) == shown(other);
 }
@@ -49,5 +50,9 @@ size_t std::hash<tarnwick::PortProcess>::operator()(const tarnwick::PortProcess&
     seed ^= hashDouble(p.cpuPercent) + (seed << 6);
     hashCombine(seed, p.memoryBytes);
     seed ^= hashDouble(p.energyImpact) + (seed << 6);
+    hashCombine(seed, p.container.has_value());
+    if (p.container) hashCombine(seed, *p.container);
+    hashCombine(seed, p.watcher.has_value());
+    if (p.watcher) hashCombine(seed, *p.watcher);
     return seed;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "discovery/ContainerInfo.hpp"
 #include "discovery/TerminalInfo.hpp"
+#include "discovery/WatcherInfo.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -28,13 +30,18 @@ struct PortProcess {
     // where a pid is reused within the second that startDate shows; signals are checked
     // against it. Internal to the program: not shown, not printed, not compared.
     uint64_t startTicks = 0;
+    // Set when the port is published by a container: the row stands for the container, and
+    // pid is the forwarding host process (0 when none can be seen).
+    std::optional<ContainerInfo> container;
+    // The nearest known watcher or launcher above the process, which restarts it after a kill.
+    std::optional<WatcherInfo> watcher;
 
     // "pid-port": rows are selected and confirmed by it.
     std::string id() const;
     // Seconds since startDate at `now`, never negative.
     std::optional<double> uptime(SystemTime now = std::chrono::system_clock::now()) const;
 
-    // The eleven fields above startTicks; doubles compare by value, so 0.0 equals -0.0.
+    // All fields but startTicks; doubles compare by value, so 0.0 equals -0.0.
     bool operator==(const PortProcess& other) const;
 };
 
