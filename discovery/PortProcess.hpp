@@ -32,9 +32,9 @@ struct PortProcess {
     uint64_t startTicks = 0;
     // Set when the port is published by a container: the row stands for the container, and
     // pid is the forwarding host process (0 when none can be seen).
-    std::optional<ContainerInfo> container;
+    std::optional<ContainerInfo> container{};
     // The nearest known watcher or launcher above the process, which restarts it after a kill.
-    std::optional<WatcherInfo> watcher;
+    std::optional<WatcherInfo> watcher{};
 
     // "pid-port": rows are selected and confirmed by it.
     std::string id() const;
