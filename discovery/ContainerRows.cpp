@@ -1,0 +1,61 @@
+#include "discovery/ContainerRows.hpp"
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace tarnwick {
+
+namespace {
+
+PortProcess containerRow(const ContainerSample& sample, int32_t pid, int64_t port) {
+    const RunningContainer& container = sample.container;
+    PortProcess row;
+    row.pid = pid;
+    row.port = port;
+    row.command = container.info.image;
+    row.isDevelopmentProcess = container.isDevelopmentProcess;
+    row.displayName = container.displayName;
+    row.cwd = container.workingDirectory;
+    row.startDate = container.startDate;
+    row.cpuPercent = sample.cpuPercent;
+    row.memoryBytes = sample.memoryBytes;
+    // No wakeup count reaches through the engine: the estimate is the CPU share alone.
+    row.energyImpact = sample.cpuPercent;
+    row.container = container.info;
+    return row;
+}
+
+} // namespace
+
+std::vector<PortProcess> mergeContainerRows(std::vector<PortProcess> rows,
+                                            const std::vector<ListeningPort>& ports,
+                                            const std::vector<ContainerSample>& containers,
+                                            bool showAll) {
+    if (containers.empty()) return rows;
+    std::unordered_set<int64_t> published;
+    for (const auto& sample : containers)
+        published.insert(sample.container.ports.begin(), sample.container.ports.end());
+    std::unordered_map<int64_t, int32_t> holders;
+    for (const auto& port : ports)
+        if (published.contains(port.port)) holders.try_emplace(port.port, port.pid);
+    std::erase_if(rows, [&](const PortProcess& row) { return published.contains(row.port); });
+
+    std::set<std::pair<int32_t, int64_t>> ids;
+    for (const auto& sample : containers) {
+        if (!showAll && !sample.container.isDevelopmentProcess) continue;
+        for (const int64_t port : sample.container.ports) {
+            const auto holder = holders.find(port);
+            const int32_t pid = holder == holders.end() ? 0 : holder->second;
+            if (!ids.emplace(pid, port).second) continue;
+            const auto at = std::upper_bound(
+                rows.begin(), rows.end(), port,
+                [](int64_t value, const PortProcess& row) { return value < row.port; });
+            rows.insert(at, containerRow(sample, pid, port));
+        }
+    }
+    return rows;
+}
+
+} // namespace tarnwick
