@@ -63,20 +63,6 @@ bool containsAny(std::string_view text, auto const& markers) {
     return false;
 }
 
-// `name` occurs in `text` with neither neighbour a letter or a number.
-bool containsWord(std::u32string_view text, std::u32string_view name) {
-    size_t from = 0;
-    while (true) {
-        const size_t at = text.find(name, from);
-        if (at == std::u32string_view::npos) return false;
-        const size_t end = at + name.size();
-        const bool leftOk = at == 0 || !text::isLetterOrNumber(text[at - 1]);
-        const bool rightOk = end == text.size() || !text::isLetterOrNumber(text[end]);
-        if (leftOk && rightOk) return true;
-        from = end;
-    }
-}
-
 bool isRaycastExtensionDirectory(const std::optional<std::string>& cwd, const std::string& home) {
     if (!cwd) return false;
     const std::string lower = text::toLower(*cwd);
@@ -104,6 +90,19 @@ bool isUserProjectDirectory(const std::string& cwd, const std::string& home) {
 }
 
 } // namespace
+
+bool containsWord(std::u32string_view text, std::u32string_view name) {
+    size_t from = 0;
+    while (true) {
+        const size_t at = text.find(name, from);
+        if (at == std::u32string_view::npos) return false;
+        const size_t end = at + name.size();
+        const bool leftOk = at == 0 || !text::isLetterOrNumber(text[at - 1]);
+        const bool rightOk = end == text.size() || !text::isLetterOrNumber(text[end]);
+        if (leftOk && rightOk) return true;
+        from = end;
+    }
+}
 
 std::optional<std::string> processPath(const ProcessInfoSource& info, int32_t pid) {
     auto path = info.executablePath(pid);

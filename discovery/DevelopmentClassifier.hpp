@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Decides whether a listening process is a development server.
 namespace tarnwick {
@@ -22,6 +23,9 @@ bool isRaycastExtensionDirectory(const std::optional<std::string>& cwd);
 bool isExcludedApp(const std::string& command, const std::optional<std::string>& cwd,
                    const std::optional<std::string>& path);
 bool isDevCommand(const std::string& command);
+// `name` occurs in `text` with neither neighbour a letter or a number: how the development tools
+// and the watchers are found in a command.
+bool containsWord(std::u32string_view text, std::u32string_view name);
 bool isUserProjectDirectory(const std::string& cwd);
 
 } // namespace tarnwick

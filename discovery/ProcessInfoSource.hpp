@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
@@ -58,6 +59,11 @@ public:
     virtual std::optional<ParentAndName> processTable(int32_t pid) const = 0;
     // Name of a character device without "/dev/", such as "pts/3".
     virtual std::optional<std::string> deviceName(uint64_t device) const = 0;
+    // The command line, argv[0] first, valid UTF-8; nothing when it cannot be read or is empty
+    // (a kernel thread). A source that cannot tell answers nothing.
+    virtual std::optional<std::vector<std::string>> arguments(int32_t /*pid*/) const {
+        return std::nullopt;
+    }
 };
 
 } // namespace tarnwick

@@ -1,5 +1,6 @@
 #include "discovery/ScanPipeline.hpp"
 
+#include "discovery/ContainerRows.hpp"
 #include "discovery/DevelopmentClassifier.hpp"
 #include "discovery/ParallelFor.hpp"
 #include "discovery/ProjectName.hpp"
@@ -71,6 +72,7 @@ ScanPipeline::Listing ScanPipeline::list(const DiscoverySources& sources, const 
     // One reading of each process for the sockets and everything after them.
     const auto reading = sources.info.beginScan();
     listing.ports = sources.sockets.scan();
+    if (sources.containers) listing.containers = sources.containers->scan(listing.ports);
 
     struct Work {
         int32_t pid;
@@ -235,7 +237,7 @@ std::vector<PortProcess> ScanPipeline::assemble(const Listing& listing, bool sho
     sorted.reserve(rows.size());
     for (const uint32_t i : order)
         sorted.push_back(std::move(rows[i]));
-    return sorted;
+    return mergeContainerRows(std::move(sorted), listing.ports, listing.containers, showAll);
 }
 
 std::vector<PortProcess> ScanPipeline::scan(bool showAll, Sampling sampling) {

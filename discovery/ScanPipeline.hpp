@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discovery/ContainerSource.hpp"
 #include "discovery/ListeningSocketSource.hpp"
 #include "discovery/PortProcess.hpp"
 #include "discovery/ProcessInfoSource.hpp"
@@ -22,6 +23,7 @@ struct DiscoverySources {
     WorkingDirectoryLookup workingDirectory; // may block (lsof)
     const ProcessInfoSource& info;
     TerminalDetector detectTerminal;
+    ContainerSource* containers = nullptr; // none: no container rows
 };
 
 // One scan from listening sockets to finished rows, with the caches that keep repeated
@@ -61,6 +63,7 @@ public:
         };
         std::vector<ListeningPort> ports;
         std::unordered_map<int32_t, Process> processes;
+        std::vector<ContainerSample> containers;
     };
     // What the caches hold of each process, handed by value to list().
     struct CachedProcess {

@@ -12,6 +12,7 @@
 #include "state/linux/XdgUrlOpener.hpp"
 #include "terminal/ActivationScripts.hpp"
 #include "terminal/TerminalDetection.hpp"
+#include "terminal/WatcherDetection.hpp"
 #include "terminal/linux/TmuxCommandControl.hpp"
 #include "terminal/linux/X11WindowActivator.hpp"
 
@@ -57,7 +58,7 @@ void activateTerminal(const ProcessInfoSource& processes, const TerminalBackendC
 } // namespace
 
 DiscoverySources SystemParts::discoverySources() const {
-    return DiscoverySources{*sockets, workingDirectory, *info, detectTerminal};
+    return DiscoverySources{*sockets, workingDirectory, *info, detectTerminal, detectWatcher};
 }
 
 SystemParts systemParts(const SystemPartsOptions& options) {
@@ -72,6 +73,7 @@ SystemParts systemParts(const SystemPartsOptions& options) {
         parts.workingDirectory = [info](int32_t pid) { return info->workingDirectory(pid); };
     }
     parts.detectTerminal = [info](int32_t pid) { return detectTerminal(*info, pid); };
+    parts.detectWatcher = [info](int32_t pid) { return detectWatcher(*info, pid); };
     parts.activateTerminal =
         [info, config = options.terminal](TerminalKind kind, const std::optional<std::string>& tty,
                                           const std::optional<std::string>& cwd, int32_t pid) {
@@ -90,6 +92,7 @@ TarnwickViewModel::Dependencies systemDependencies(const SystemParts& parts) {
     d.info = parts.info;
     d.workingDirectory = parts.workingDirectory;
     d.detectTerminal = parts.detectTerminal;
+    d.detectWatcher = parts.detectWatcher;
     d.preferencesPath = Preferences::defaultPath();
     d.loginItem = parts.loginItem;
     d.focusTerminal = [activate = parts.activateTerminal](

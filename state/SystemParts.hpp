@@ -19,6 +19,7 @@ struct SystemParts {
     std::shared_ptr<ListeningSocketSource> sockets;
     WorkingDirectoryLookup workingDirectory; // may block
     TerminalDetector detectTerminal;
+    WatcherDetector detectWatcher;
     // Brings the row's terminal or editor to the front; blocks until done.
     TarnwickViewModel::TerminalAction activateTerminal;
     TarnwickViewModel::SchemeProbe schemeProbe; // blocks up to its time-out

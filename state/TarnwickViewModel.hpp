@@ -41,6 +41,7 @@ public:
         std::shared_ptr<const ProcessInfoSource> info;
         WorkingDirectoryLookup workingDirectory; // may block; runs on a worker
         TerminalDetector detectTerminal;
+        WatcherDetector detectWatcher;
         std::string preferencesPath;
         std::shared_ptr<LoginItem> loginItem;
         TerminalAction focusTerminal;

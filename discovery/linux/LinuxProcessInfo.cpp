@@ -215,4 +215,22 @@ std::optional<std::string> LinuxProcessInfo::deviceName(uint64_t device) const {
     return name;
 }
 
+std::optional<std::vector<std::string>> LinuxProcessInfo::arguments(int32_t pid) const {
+    const auto folder = folders_->get(pid);
+    const auto cmdline = folder ? folder->cmdline() : std::nullopt;
+    if (!cmdline || cmdline->empty()) return std::nullopt;
+    // NUL-separated, the last one NUL-terminated; a process that rewrote its title (npm does)
+    // may show one text without the terminating NUL.
+    std::vector<std::string> arguments;
+    std::string_view rest = *cmdline;
+    if (rest.ends_with('\0')) rest.remove_suffix(1);
+    while (true) {
+        const size_t end = rest.find('\0');
+        arguments.push_back(text::decodeLossy(rest.substr(0, end)));
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    return arguments;
+}
+
 } // namespace tarnwick

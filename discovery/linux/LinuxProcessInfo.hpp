@@ -27,6 +27,7 @@ public:
     std::optional<BsdInfo> bsdInfo(int32_t pid) const override;
     std::optional<ParentAndName> processTable(int32_t pid) const override;
     std::optional<std::string> deviceName(uint64_t device) const override;
+    std::optional<std::vector<std::string>> arguments(int32_t pid) const override;
 
     // The folders these queries read, for a socket source to share.
     const std::shared_ptr<ProcessFolders>& folders() const { return folders_; }

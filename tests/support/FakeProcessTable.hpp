@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarnwick::testing {
 
@@ -18,6 +19,7 @@ public:
         ProcessCounters counters;
         std::optional<std::string> exe;
         std::optional<std::string> cwd;
+        std::optional<std::vector<std::string>> arguments;
         bool answersBsd = true;   // the basic record answers
         bool answersTable = true; // the process table answers
         bool readable = true;     // false: the process has gone, nothing answers
@@ -63,6 +65,10 @@ public:
     std::optional<std::string> deviceName(uint64_t device) const override {
         const auto it = devices.find(device);
         return it == devices.end() ? std::nullopt : std::optional(it->second);
+    }
+    std::optional<std::vector<std::string>> arguments(int32_t pid) const override {
+        const auto* p = find(pid);
+        return p ? p->arguments : std::nullopt;
     }
 
     std::map<int32_t, Process> processes;
@@ -120,6 +126,10 @@ public:
     std::optional<std::string> deviceName(uint64_t device) const override {
         std::lock_guard lock(mutex_);
         return table_.deviceName(device);
+    }
+    std::optional<std::vector<std::string>> arguments(int32_t pid) const override {
+        std::lock_guard lock(mutex_);
+        return table_.arguments(pid);
     }
 
 private:
