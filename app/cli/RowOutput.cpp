@@ -1,11 +1,11 @@
 #include "app/cli/RowOutput.hpp"
 
+#include "app/cli/JsonText.hpp"
 #include "base/UnicodeText.hpp"
 #include "ui/format/RowFormat.hpp"
 
 #include <array>
 #include <ctime>
-#include <nlohmann/json.hpp>
 
 namespace tarnwick::cli {
 
@@ -65,29 +65,86 @@ void printTable(const std::vector<PortProcess>& rows, std::ostream& out) {
 }
 
 void printJson(const std::vector<PortProcess>& rows, std::ostream& out) {
-    auto optionalText = [](const std::optional<std::string>& s) -> nlohmann::ordered_json {
-        return s ? nlohmann::ordered_json(*s) : nlohmann::ordered_json(nullptr);
+    // Written row by row in the record's own order. A consumer shows the decoded name and
+    // command, so those hold no controls; `cwd` is exact, a path to use rather than to read,
+    // but invalid bytes in it become U+FFFD so that the output stays UTF-8.
+    std::string text;
+    auto key = [&](std::string_view indent, std::string_view name) {
+        text += indent;
+        appendJsonString(text, name);
+        text += ": ";
     };
-    nlohmann::ordered_json array = nlohmann::ordered_json::array();
-    for (const auto& row : rows)
-        array.push_back({
-            {"pid", row.pid},
-            {"port", row.port},
-            {"command", text::displaySafe(row.command)},
-            {"isDevelopmentProcess", row.isDevelopmentProcess},
-            {"displayName", text::displaySafe(row.displayName)},
-            {"cwd", optionalText(row.cwd)}, // exact: a path to use, not to read
-            {"terminal",
-             {{"kind", rawValue(row.terminal.kind)}, {"tty", optionalText(row.terminal.tty)}}},
-            {"startDate", row.startDate ? nlohmann::ordered_json(isoDate(*row.startDate))
-                                        : nlohmann::ordered_json(nullptr)},
-            {"cpuPercent", row.cpuPercent},
-            {"memoryBytes", row.memoryBytes},
-            {"energyImpact", row.energyImpact},
-        });
-    // Fields in the record's own order. A consumer shows the decoded name and command, so those
-    // hold no controls; invalid bytes in a path become U+FFFD instead of failing the output.
-    out << array.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    auto optionalText = [&](const std::optional<std::string>& value) {
+        if (value)
+            appendJsonString(text, text::sanitizeUtf8(*value));
+        else
+            text += "null";
+    };
+    text += '[';
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const PortProcess& row = rows[i];
+        text += i ? ",\n  {" : "\n  {";
+        key("\n    ", "pid");
+        appendJsonNumber(text, int64_t{row.pid});
+        key(",\n    ", "port");
+        appendJsonNumber(text, row.port);
+        key(",\n    ", "command");
+        appendJsonString(text, text::displaySafe(row.command));
+        key(",\n    ", "isDevelopmentProcess");
+        text += row.isDevelopmentProcess ? "true" : "false";
+        key(",\n    ", "displayName");
+        appendJsonString(text, text::displaySafe(row.displayName));
+        key(",\n    ", "cwd");
+        optionalText(row.cwd);
+        key(",\n    ", "terminal");
+        text += '{';
+        key("\n      ", "kind");
+        appendJsonString(text, rawValue(row.terminal.kind));
+        key(",\n      ", "tty");
+        optionalText(row.terminal.tty);
+        text += "\n    }";
+        key(",\n    ", "startDate");
+        optionalText(row.startDate ? std::optional(isoDate(*row.startDate)) : std::nullopt);
+        key(",\n    ", "cpuPercent");
+        appendJsonNumber(text, row.cpuPercent);
+        key(",\n    ", "memoryBytes");
+        appendJsonNumber(text, row.memoryBytes);
+        key(",\n    ", "energyImpact");
+        appendJsonNumber(text, row.energyImpact);
+        key(",\n    ", "container");
+        if (const auto& container = row.container) {
+            text += '{';
+            key("\n      ", "id");
+            appendJsonString(text, text::displaySafe(container->id));
+            key(",\n      ", "name");
+            appendJsonString(text, text::displaySafe(container->name));
+            key(",\n      ", "image");
+            appendJsonString(text, text::displaySafe(container->image));
+            key(",\n      ", "engine");
+            appendJsonString(text, text::displaySafe(container->engine));
+            text += "\n    }";
+        } else {
+            text += "null";
+        }
+        key(",\n    ", "watcher");
+        if (const auto& watcher = row.watcher) {
+            text += '{';
+            key("\n      ", "pid");
+            appendJsonNumber(text, int64_t{watcher->pid});
+            key(",\n      ", "name");
+            appendJsonString(text, text::displaySafe(watcher->name));
+            text += "\n    }";
+        } else {
+            text += "null";
+        }
+        text += "\n  }";
+        if (text.size() >= 1 << 16) {
+            out << text;
+            text.clear();
+        }
+    }
+    text += rows.empty() ? "]\n" : "\n]\n";
+    out << text;
 }
 
 } // namespace tarnwick::cli
