@@ -139,8 +139,10 @@ ScanPipeline::Listing ScanPipeline::list(const DiscoverySources& sources, const 
     if (sources.detectTerminal)
         for (const Work& item : work) {
             Listing::Process& process = *item.process;
-            if ((showAll || *process.verdict) && !(item.cache && item.cache->terminal))
+            if ((showAll || *process.verdict) && !(item.cache && item.cache->terminal)) {
                 process.terminal = sources.detectTerminal(item.pid);
+                if (sources.detectWatcher) process.watcher = sources.detectWatcher(item.pid);
+            }
         }
     return listing;
 }
@@ -199,9 +201,13 @@ std::vector<PortProcess> ScanPipeline::assemble(const Listing& listing, bool sho
             TerminalInfo detected = process.terminal          ? *process.terminal
                                     : sources_.detectTerminal ? sources_.detectTerminal(port.pid)
                                                               : TerminalInfo{};
+            auto watcher = process.terminal          ? process.watcher
+                           : sources_.detectWatcher ? sources_.detectWatcher(port.pid)
+                                                    : std::nullopt;
             terminal = terminalCache
-                           .insert_or_assign(port.pid,
-                                             TerminalEntry{std::move(detected), process.startTicks})
+                           .insert_or_assign(port.pid, TerminalEntry{std::move(detected),
+                                                                     process.startTicks,
+                                                                     std::move(watcher)})
                            .first;
         }
 
@@ -221,6 +227,7 @@ std::vector<PortProcess> ScanPipeline::assemble(const Listing& listing, bool sho
                                    identity.name, identity.cwd, terminal->second.terminal,
                                    m.startDate, m.cpuPercent, m.memoryBytes, m.energyImpact,
                                    process.startTicks});
+        rows.back().watcher = terminal->second.watcher;
         seen.insert(port.pid);
     }
 

@@ -16,6 +16,7 @@ namespace tarnwick {
 
 using WorkingDirectoryLookup = std::function<std::optional<std::string>(int32_t pid)>;
 using TerminalDetector = std::function<TerminalInfo(int32_t pid)>;
+using WatcherDetector = std::function<std::optional<WatcherInfo>(int32_t pid)>;
 
 // What a scan asks of the machine.
 struct DiscoverySources {
@@ -23,6 +24,7 @@ struct DiscoverySources {
     WorkingDirectoryLookup workingDirectory; // may block (lsof)
     const ProcessInfoSource& info;
     TerminalDetector detectTerminal;
+    WatcherDetector detectWatcher{}; // found with the terminal, and cached with it
     ContainerSource* containers = nullptr; // none: no container rows
 };
 
@@ -44,6 +46,7 @@ public:
     struct TerminalEntry {
         TerminalInfo terminal;
         uint64_t startTicks = 0;
+        std::optional<WatcherInfo> watcher;
     };
     // The background half of a scan: the sockets, and for each process what the caches
     // cannot serve: its start time; its working directory and name when uncached; its
@@ -60,6 +63,7 @@ public:
             std::optional<ProcessCounters> counters;
             uint64_t countedNs = 0; // monotonic time of the counters' reading
             std::optional<TerminalInfo> terminal;
+            std::optional<WatcherInfo> watcher; // looked for when the terminal is
         };
         std::vector<ListeningPort> ports;
         std::unordered_map<int32_t, Process> processes;
