@@ -20,6 +20,7 @@ constexpr const char* kClosePopoverAfterAction = "closePopoverAfterAction";
 constexpr const char* kHotKeyEnabled = "hotKeyEnabled";
 constexpr const char* kHotKeyCode = "hotKeyCode";
 constexpr const char* kHotKeyModifiers = "hotKeyModifiers";
+constexpr const char* kStopWatcherOnKill = "stopWatcherOnKill";
 
 constexpr double kDefaultMetricsInterval = 2.0;
 
@@ -119,6 +120,10 @@ bool Preferences::hotKeyEnabled() const {
     return value && value->is_boolean() ? value->get<bool>() : true;
 }
 
+bool Preferences::stopWatcherOnKill() const {
+    return booleanReading(member(document_, kStopWatcherOnKill));
+}
+
 HotKeyConfig Preferences::hotKeyConfig() const {
     const auto code = integerIn(member(document_, kHotKeyCode), 0, 4294967295u);
     const auto modifiers = integerIn(member(document_, kHotKeyModifiers), 1, 4294967295u);
@@ -143,6 +148,11 @@ void Preferences::setClosePopoverAfterAction(bool value) {
 
 void Preferences::setHotKeyEnabled(bool value) {
     document_[kHotKeyEnabled] = value;
+    write();
+}
+
+void Preferences::setStopWatcherOnKill(bool value) {
+    document_[kStopWatcherOnKill] = value;
     write();
 }
 

@@ -27,6 +27,7 @@ public:
     double metricsInterval() const;
     bool closePopoverAfterAction() const;
     bool hotKeyEnabled() const;
+    bool stopWatcherOnKill() const;
     HotKeyConfig hotKeyConfig() const;
 
     // The results of writes are not reported: a preference that cannot be stored simply
@@ -35,6 +36,7 @@ public:
     void setMetricsInterval(double value);
     void setClosePopoverAfterAction(bool value);
     void setHotKeyEnabled(bool value);
+    void setStopWatcherOnKill(bool value);
     void setHotKeyConfig(HotKeyConfig value);
 
     const std::string& path() const { return path_; }

@@ -55,8 +55,12 @@ void TarnwickViewModel::showTerminal(const PortProcess& row) {
 
 void TarnwickViewModel::kill(const PortProcess& row, bool force) {
     setIsConfirmingKillAll(false);
-    if (dependencies_.signaller)
-        dependencies_.signaller->signal(row.pid, row.startTicks, force ? SIGKILL : SIGTERM);
+    if (dependencies_.signaller) {
+        const int signal = force ? SIGKILL : SIGTERM;
+        if (stopWatcherOnKill_ && row.watcher)
+            dependencies_.signaller->signal(row.watcher->pid, row.watcher->startTicks, signal);
+        dependencies_.signaller->signal(row.pid, row.startTicks, signal);
+    }
     const std::string id = row.id();
     auto rows = processes_;
     std::erase_if(rows, [&](const PortProcess& p) { return p.id() == id; });
@@ -71,6 +75,9 @@ void TarnwickViewModel::killAllVisibleDevServers() {
         setIsConfirmingKillAll(false);
         return;
     }
+    if (stopWatcherOnKill_ && dependencies_.signaller)
+        for (const auto& watcher : eachWatcherOnce(targets))
+            dependencies_.signaller->signal(watcher.pid, watcher.startTicks, SIGTERM);
     std::unordered_set<int32_t> pids;
     for (const auto& target : eachProcessOnce(targets)) {
         pids.insert(target.row.pid);

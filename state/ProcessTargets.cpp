@@ -17,4 +17,14 @@ std::vector<ProcessTarget> eachProcessOnce(const std::vector<PortProcess>& rows)
     return targets;
 }
 
+std::vector<WatcherInfo> eachWatcherOnce(const std::vector<PortProcess>& rows) {
+    std::map<int32_t, WatcherInfo> byPid;
+    for (const auto& row : rows)
+        if (row.watcher) byPid.try_emplace(row.watcher->pid, *row.watcher);
+    std::vector<WatcherInfo> watchers;
+    for (auto& [pid, watcher] : byPid)
+        watchers.push_back(std::move(watcher));
+    return watchers;
+}
+
 } // namespace tarnwick

@@ -24,6 +24,7 @@ TarnwickViewModel::TarnwickViewModel(Dependencies dependencies, QObject* parent)
     launchAtLogin_ = dependencies_.loginItem && dependencies_.loginItem->isEnabled();
     closePopoverAfterAction_ = preferences_.closePopoverAfterAction();
     hotKeyEnabled_ = preferences_.hotKeyEnabled();
+    stopWatcherOnKill_ = preferences_.stopWatcherOnKill();
     hotKeyConfig_ = preferences_.hotKeyConfig();
     appPID_ = dependencies_.appPID != 0 ? dependencies_.appPID : static_cast<int32_t>(::getpid());
     slowInterval_ = dependencies_.slowInterval;
@@ -73,6 +74,12 @@ void TarnwickViewModel::setClosePopoverAfterAction(bool value) {
     closePopoverAfterAction_ = value;
     emit closePopoverAfterActionChanged();
     preferences_.setClosePopoverAfterAction(value);
+}
+
+void TarnwickViewModel::setStopWatcherOnKill(bool value) {
+    stopWatcherOnKill_ = value;
+    emit stopWatcherOnKillChanged();
+    preferences_.setStopWatcherOnKill(value);
 }
 
 void TarnwickViewModel::setHotKeyEnabled(bool value) {

@@ -71,6 +71,9 @@ public:
     void setClosePopoverAfterAction(bool value);
     bool hotKeyEnabled() const { return hotKeyEnabled_; }
     void setHotKeyEnabled(bool value);
+    // Whether the panel's kills stop the row's watcher too, before the server.
+    bool stopWatcherOnKill() const { return stopWatcherOnKill_; }
+    void setStopWatcherOnKill(bool value);
     HotKeyConfig hotKeyConfig() const { return hotKeyConfig_; }
     void setHotKeyConfig(HotKeyConfig value);
     bool isRecordingHotKey() const { return isRecordingHotKey_; }
@@ -147,6 +150,7 @@ signals:
     void launchAtLoginChanged();
     void closePopoverAfterActionChanged();
     void hotKeyEnabledChanged();
+    void stopWatcherOnKillChanged();
     void hotKeyConfigChanged();
     void isRecordingHotKeyChanged();
     void keyboardNavigationActiveChanged();
@@ -181,6 +185,7 @@ private:
     bool launchAtLogin_ = false;
     bool closePopoverAfterAction_ = true;
     bool hotKeyEnabled_ = true;
+    bool stopWatcherOnKill_ = false;
     HotKeyConfig hotKeyConfig_ = defaultShortcut;
     bool isRecordingHotKey_ = false;
     bool keyboardNavigationActive_ = false;

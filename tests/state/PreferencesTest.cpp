@@ -47,6 +47,7 @@ TEST_F(PreferencesTest, FirstLaunchGivesTheDefaultsAndWritesNothing) {
     EXPECT_TRUE(model.closePopoverAfterAction());
     EXPECT_TRUE(model.hotKeyEnabled());
     EXPECT_EQ(model.hotKeyConfig(), (HotKeyConfig{35, 0x900}));
+    EXPECT_FALSE(model.stopWatcherOnKill());
     EXPECT_FALSE(model.launchAtLogin());
     EXPECT_FALSE(fs::exists(folder.path() / "tarnwick")) << "reading creates nothing";
 }
@@ -59,6 +60,7 @@ TEST_F(PreferencesTest, StoredValuesOfTheWrongTypeOrRangeGiveTheDefaults) {
         bool closePopoverAfterAction = true;
         bool hotKeyEnabled = true;
         HotKeyConfig hotKey = defaultShortcut;
+        bool stopWatcherOnKill = false;
     };
     const std::vector<Case> cases = {
         {R"({"metricsInterval": 0})"},
@@ -95,6 +97,9 @@ TEST_F(PreferencesTest, StoredValuesOfTheWrongTypeOrRangeGiveTheDefaults) {
         {R"({"showAll": "0"})"},
         {R"({"showAll": [true]})"},
         {R"({"showAll": null, "metricsInterval": null})"},
+        {R"({"stopWatcherOnKill": true})", false, 2.0, true, true, defaultShortcut, true},
+        {R"({"stopWatcherOnKill": "YES"})", false, 2.0, true, true, defaultShortcut, true},
+        {R"({"stopWatcherOnKill": "false"})"},
     };
     for (const auto& c : cases) {
         store(c.stored);
@@ -104,6 +109,7 @@ TEST_F(PreferencesTest, StoredValuesOfTheWrongTypeOrRangeGiveTheDefaults) {
         EXPECT_EQ(p.closePopoverAfterAction(), c.closePopoverAfterAction) << c.stored;
         EXPECT_EQ(p.hotKeyEnabled(), c.hotKeyEnabled) << c.stored;
         EXPECT_EQ(p.hotKeyConfig(), c.hotKey) << c.stored;
+        EXPECT_EQ(p.stopWatcherOnKill(), c.stopWatcherOnKill) << c.stored;
         EXPECT_EQ(readText(file()), c.stored) << "reading writes nothing back";
     }
 }
@@ -135,6 +141,7 @@ TEST_F(PreferencesTest, EveryAssignmentWritesItsKeyWithItsType) {
     model.setClosePopoverAfterAction(true);
     model.setHotKeyEnabled(false);
     model.setHotKeyConfig({35, 0x100});
+    model.setStopWatcherOnKill(true);
     EXPECT_EQ(hotKeyChanges.count(), 1);
     model.flushPreferences();
     json = readJson(file());
@@ -145,11 +152,13 @@ TEST_F(PreferencesTest, EveryAssignmentWritesItsKeyWithItsType) {
     EXPECT_TRUE(json["hotKeyCode"].is_number_integer());
     EXPECT_EQ(json["hotKeyCode"], 35);
     EXPECT_EQ(json["hotKeyModifiers"], 0x100);
+    EXPECT_EQ(json["stopWatcherOnKill"], true);
 
     // A new run reads what this one wrote.
     TarnwickViewModel next(d);
     EXPECT_FALSE(next.hotKeyEnabled());
     EXPECT_EQ(next.hotKeyConfig(), (HotKeyConfig{35, 0x100}));
+    EXPECT_TRUE(next.stopWatcherOnKill());
 }
 
 TEST_F(PreferencesTest, AssignmentsInQuickSuccessionAllReachTheFileTheLastOneWinning) {

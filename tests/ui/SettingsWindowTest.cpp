@@ -98,6 +98,8 @@ TEST(SettingsWindow, GeneralTogglesFollowAndWriteTheViewModel) {
         {"showAllToggle", &TarnwickViewModel::showAll, &TarnwickViewModel::setShowAll},
         {"closeAfterActionToggle", &TarnwickViewModel::closePopoverAfterAction,
          &TarnwickViewModel::setClosePopoverAfterAction},
+        {"stopWatcherToggle", &TarnwickViewModel::stopWatcherOnKill,
+         &TarnwickViewModel::setStopWatcherOnKill},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.toggle);

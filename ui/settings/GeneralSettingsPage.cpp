@@ -19,6 +19,8 @@ GeneralSettingsPage::GeneralSettingsPage(TarnwickViewModel& viewModel, QWidget* 
                               QStringLiteral("Show all listening ports"))),
       closeAfterAction_(settingsToggle(QStringLiteral("closeAfterActionToggle"),
                                        QStringLiteral("Close menu after opening"))),
+      stopWatcher_(settingsToggle(QStringLiteral("stopWatcherToggle"),
+                                  QStringLiteral("Also stop the watcher"))),
       version_(new QLabel) {
     setObjectName(QStringLiteral("generalSettingsPage"));
 
@@ -33,6 +35,11 @@ GeneralSettingsPage::GeneralSettingsPage(TarnwickViewModel& viewModel, QWidget* 
         QStringLiteral("closeAfterActionCaption"),
         QStringLiteral(
             "Dismiss the menu when you open a server or terminal. Turn off to keep it open.")));
+    general->addRow(stopWatcher_);
+    general->addRow(captionLabel(
+        QStringLiteral("stopWatcherCaption"),
+        QStringLiteral("A kill first stops the watcher that restarts the server, such as "
+                       "nodemon, so that the server does not come back.")));
 
     auto* about = new SettingsSection(QStringLiteral("aboutSection"), QStringLiteral("About"));
     auto* versionRow = new QHBoxLayout;
@@ -51,11 +58,12 @@ GeneralSettingsPage::GeneralSettingsPage(TarnwickViewModel& viewModel, QWidget* 
     layout->addWidget(about);
     layout->addStretch();
 
-    for (QCheckBox* toggle : {launchAtLogin_, showAll_, closeAfterAction_})
+    for (QCheckBox* toggle : {launchAtLogin_, showAll_, closeAfterAction_, stopWatcher_})
         connect(toggle, &QCheckBox::toggled, this, &GeneralSettingsPage::save);
     for (const auto changed :
          {&TarnwickViewModel::launchAtLoginChanged, &TarnwickViewModel::showAllChanged,
-          &TarnwickViewModel::closePopoverAfterActionChanged})
+          &TarnwickViewModel::closePopoverAfterActionChanged,
+          &TarnwickViewModel::stopWatcherOnKillChanged})
         connect(&viewModel_, changed, this, &GeneralSettingsPage::load);
     load();
 }
@@ -64,6 +72,7 @@ void GeneralSettingsPage::load() {
     showValue(*launchAtLogin_, viewModel_.launchAtLogin());
     showValue(*showAll_, viewModel_.showAll());
     showValue(*closeAfterAction_, viewModel_.closePopoverAfterAction());
+    showValue(*stopWatcher_, viewModel_.stopWatcherOnKill());
     const QString version = QString::fromStdString(programVersionLabel());
     version_->setText(version);
     version_->setAccessibleName(version);
@@ -76,6 +85,8 @@ void GeneralSettingsPage::save() {
     if (showAll_->isChecked() != viewModel_.showAll()) viewModel_.setShowAll(showAll_->isChecked());
     if (closeAfterAction_->isChecked() != viewModel_.closePopoverAfterAction())
         viewModel_.setClosePopoverAfterAction(closeAfterAction_->isChecked());
+    if (stopWatcher_->isChecked() != viewModel_.stopWatcherOnKill())
+        viewModel_.setStopWatcherOnKill(stopWatcher_->isChecked());
 }
 
 } // namespace tarnwick::ui

@@ -12,7 +12,7 @@ class TarnwickViewModel;
 namespace tarnwick::ui {
 
 // The General tab: start at login, all ports or development servers only, closing the menu
-// after an action, and the version.
+// after an action, stopping a server's watcher with it, and the version.
 class GeneralSettingsPage : public SettingsPage {
     Q_OBJECT
 
@@ -27,6 +27,7 @@ private:
     QCheckBox* launchAtLogin_;
     QCheckBox* showAll_;
     QCheckBox* closeAfterAction_;
+    QCheckBox* stopWatcher_;
     QLabel* version_;
 };
 
