@@ -11,11 +11,12 @@ namespace tarnwick::cli {
 namespace {
 
 constexpr const char* kKillUsage =
-    "Usage: tarnwick kill PORT|:PORT|pid:PID [--force]\n\n"
+    "Usage: tarnwick kill PORT|:PORT|pid:PID [--force] [--with-watcher]\n\n"
     "Sends SIGTERM to every process listening on PORT, or to the listening process PID.\n"
     "A process that has ended, or whose pid now names another process, is left alone.\n\n"
-    "  --force   send SIGKILL instead\n"
-    "  --help    show this help\n";
+    "  --force          send SIGKILL instead\n"
+    "  --with-watcher   first stop the watcher that restarts it, such as nodemon\n"
+    "  --help           show this help\n";
 
 struct Target {
     std::optional<int64_t> port;
@@ -45,6 +46,7 @@ std::string portList(const std::vector<int64_t>& ports) {
 int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             const CommandParts& parts) {
     bool force = false;
+    bool withWatcher = false;
     std::vector<std::string> targets;
     for (const auto& arg : args) {
         if (arg == "--help" || arg == "-h") {
@@ -53,6 +55,8 @@ int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
         if (arg == "--force" || arg == "-f")
             force = true;
+        else if (arg == "--with-watcher")
+            withWatcher = true;
         else
             targets.push_back(arg);
     }
@@ -82,6 +86,24 @@ int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     const SystemParts system = parts.system({});
     const int signal = force ? SIGKILL : SIGTERM;
     const char* name = force ? "SIGKILL" : "SIGTERM";
+    auto cannotSignal = [&](int32_t pid, const std::string& what) {
+        err << "Could not signal " << pid << " (" << text::displaySafe(what)
+            << "): it has ended, its pid was reused, or it is not yours.\n";
+    };
+    // The watchers first: one that outlived its server would start it again.
+    if (withWatcher)
+        for (const auto& watcher : eachWatcherOnce(matching)) {
+            if (!system.signaller->signal(watcher.pid, watcher.startTicks, signal)) {
+                cannotSignal(watcher.pid, watcher.name);
+                continue;
+            }
+            out << "Sent " << name << " to " << watcher.pid << " ("
+                << text::displaySafe(watcher.name) << "), which restarts";
+            for (const auto& victim : victims)
+                if (victim.row.watcher && victim.row.watcher->pid == watcher.pid)
+                    out << " " << victim.row.pid;
+            out << "\n";
+        }
     int sent = 0;
     for (const auto& victim : victims) {
         const int32_t pid = victim.row.pid;
@@ -90,8 +112,7 @@ int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 << ") on " << portList(victim.ports) << "\n";
             ++sent;
         } else {
-            err << "Could not signal " << pid << " (" << text::displaySafe(victim.row.command)
-                << "): it has ended, its pid was reused, or it is not yours.\n";
+            cannotSignal(pid, victim.row.command);
         }
     }
     return sent > 0 ? 0 : 1;

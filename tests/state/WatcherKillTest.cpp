@@ -1,7 +1,6 @@
 #include "state/SystemParts.hpp"
 #include "state/TarnwickViewModel.hpp"
 
-#include "base/FileReader.hpp"
 #include "tests/support/EventLoopWait.hpp"
 #include "tests/support/Eventually.hpp"
 #include "tests/support/FakeMachine.hpp"
@@ -64,13 +63,6 @@ TEST(WatcherKill, ThePanelsKillsSignalTheWatcherFirstWhenThePreferenceAsks) {
             model.kill(model.processes().front(), c.force);
         EXPECT_EQ(machine.signaller->sent, c.sent) << c.label;
     }
-}
-
-// Gone, or a zombie that nobody has reaped yet.
-bool hasEnded(int32_t pid) {
-    const auto stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    const size_t close = stat ? stat->rfind(')') : std::string::npos;
-    return close == std::string::npos || close + 2 >= stat->size() || (*stat)[close + 2] == 'Z';
 }
 
 TEST(WatcherKill, AServerUnderAWatcherComesBackUnlessTheWatcherIsStoppedFirst) {

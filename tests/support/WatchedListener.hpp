@@ -11,6 +11,15 @@
 
 namespace tarnwick::testing {
 
+// Gone, or a zombie that nobody has reaped yet.
+inline bool hasEnded(int32_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
+}
+
 class WatchedListener {
 public:
     // In a session of its own, so that stopping it ends the listener it runs too; a listener
