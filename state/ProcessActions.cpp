@@ -1,5 +1,6 @@
 #include "state/TarnwickViewModel.hpp"
 
+#include "state/ContainerTargets.hpp"
 #include "state/LocalServerUrl.hpp"
 #include "state/ProcessTargets.hpp"
 
@@ -48,14 +49,19 @@ void TarnwickViewModel::openInBrowser(int64_t port) {
 }
 
 void TarnwickViewModel::showTerminal(const PortProcess& row) {
-    if (dependencies_.focusTerminal)
+    if (row.container) {
+        if (dependencies_.followContainerLog)
+            dependencies_.followContainerLog(*row.container, row.cwd);
+    } else if (dependencies_.focusTerminal)
         dependencies_.focusTerminal(row.terminal.kind, row.terminal.tty, row.cwd, row.pid);
     if (closePopoverAfterAction_) emit closePopoverRequested();
 }
 
 void TarnwickViewModel::kill(const PortProcess& row, bool force) {
     setIsConfirmingKillAll(false);
-    if (dependencies_.signaller) {
+    if (row.container)
+        stopContainer(*row.container, force);
+    else if (dependencies_.signaller) {
         const int signal = force ? SIGKILL : SIGTERM;
         if (stopWatcherOnKill_ && row.watcher)
             dependencies_.signaller->signal(row.watcher->pid, row.watcher->startTicks, signal);
@@ -78,15 +84,22 @@ void TarnwickViewModel::killAllVisibleDevServers() {
     if (stopWatcherOnKill_ && dependencies_.signaller)
         for (const auto& watcher : eachWatcherOnce(targets))
             dependencies_.signaller->signal(watcher.pid, watcher.startTicks, SIGTERM);
+    std::unordered_set<std::string> containers;
+    for (const auto& container : eachContainerOnce(targets)) {
+        containers.insert(container.id);
+        stopContainer(container, false);
+    }
     std::unordered_set<int32_t> pids;
-    for (const auto& target : eachProcessOnce(targets)) {
+    for (const auto& target : eachProcessOnce(processRowsOf(targets))) {
         pids.insert(target.row.pid);
         if (dependencies_.signaller)
             dependencies_.signaller->signal(target.row.pid, target.row.startTicks, SIGTERM);
     }
     setIsConfirmingKillAll(false);
     auto rows = processes_;
-    std::erase_if(rows, [&](const PortProcess& p) { return pids.contains(p.pid); });
+    std::erase_if(rows, [&](const PortProcess& p) {
+        return p.container ? containers.contains(p.container->id) : pids.contains(p.pid);
+    });
     setProcesses(std::move(rows));
     syncSelection(false);
     rescanAfterKill();

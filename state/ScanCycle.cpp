@@ -75,7 +75,7 @@ void TarnwickViewModel::finishScan(const ScanPipeline::Listing* listing,
                                    const std::function<void()>& finished) {
     --scansInFlight_;
     if (listing) {
-        setProcesses(pipeline_.assemble(*listing, showAll_));
+        setProcesses(withoutStoppingContainers(pipeline_.assemble(*listing, showAll_)));
         syncSelection(false);
     }
     setIsScanning(false);

@@ -3,6 +3,7 @@
 #include "base/HomeFolder.hpp"
 #include "base/ProgramRunner.hpp"
 #include "base/WorkQueue.hpp"
+#include "discovery/EngineContainerSource.hpp"
 #include "discovery/LsofSocketSource.hpp"
 #include "discovery/linux/LinuxProcessInfo.hpp"
 #include "discovery/linux/NativeSocketSource.hpp"
@@ -11,6 +12,7 @@
 #include "state/linux/XdgAutostartLoginItem.hpp"
 #include "state/linux/XdgUrlOpener.hpp"
 #include "terminal/ActivationScripts.hpp"
+#include "terminal/ContainerLogTerminal.hpp"
 #include "terminal/TerminalDetection.hpp"
 #include "terminal/WatcherDetection.hpp"
 #include "terminal/linux/TmuxCommandControl.hpp"
@@ -55,10 +57,34 @@ void activateTerminal(const ProcessInfoSource& processes, const TerminalBackendC
     performTerminalAction(backend, kind, tty, cwd, pid);
 }
 
+// The desktop's terminals, with no tmux pane or window to find: the log opens in a new one.
+void followContainerLog(const ProcessInfoSource& processes, const TerminalBackendConfig& config,
+                        const ContainerInfo& container, const std::optional<std::string>& cwd) {
+    X11WindowActivator windows(config.display);
+    TmuxCommandControl tmux(config.tmuxSockets);
+    std::optional<std::string> terminalVariable;
+    if (const char* variable = std::getenv("TERMINAL")) terminalVariable = variable;
+    TerminalBackend backend{
+        .processes = processes,
+        .windows = windows,
+        .tmux = tmux,
+        .findProgram = program::findOnPath,
+        .terminalVariable = terminalVariable,
+        .start =
+            [](const LaunchCommand& command, const std::string& directory) {
+                return program::startDetached(command.program, command.arguments, directory)
+                    .has_value();
+            },
+        .home = homeFolder(),
+    };
+    openContainerLog(backend, container, cwd);
+}
+
 } // namespace
 
 DiscoverySources SystemParts::discoverySources() const {
-    return DiscoverySources{*sockets, workingDirectory, *info, detectTerminal, detectWatcher};
+    return DiscoverySources{*sockets,       workingDirectory, *info,
+                            detectTerminal, detectWatcher,    containers.get()};
 }
 
 SystemParts systemParts(const SystemPartsOptions& options) {
@@ -82,6 +108,12 @@ SystemParts systemParts(const SystemPartsOptions& options) {
     parts.schemeProbe = LocalServerProbe::scheme;
     parts.urlOpener = std::make_shared<XdgUrlOpener>();
     parts.signaller = std::make_shared<PidfdSignaller>(*info);
+    parts.containers = systemContainerSource();
+    parts.followContainerLog = [info,
+                                config = options.terminal](const ContainerInfo& container,
+                                                           const std::optional<std::string>& cwd) {
+        followContainerLog(*info, config, container, cwd);
+    };
     parts.loginItem = std::make_shared<XdgAutostartLoginItem>();
     return parts;
 }
@@ -103,6 +135,12 @@ TarnwickViewModel::Dependencies systemDependencies(const SystemParts& parts) {
     d.schemeProbe = parts.schemeProbe;
     d.urlOpener = parts.urlOpener;
     d.signaller = parts.signaller;
+    d.containers = parts.containers;
+    d.followContainerLog = [follow =
+                                parts.followContainerLog](const ContainerInfo& container,
+                                                          const std::optional<std::string>& cwd) {
+        WorkQueue::detached().post([=] { follow(container, cwd); });
+    };
     return d;
 }
 

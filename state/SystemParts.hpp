@@ -25,6 +25,9 @@ struct SystemParts {
     TarnwickViewModel::SchemeProbe schemeProbe; // blocks up to its time-out
     std::shared_ptr<UrlOpener> urlOpener;
     std::shared_ptr<ProcessSignaller> signaller;
+    std::shared_ptr<ContainerSource> containers;
+    // Opens a terminal that follows the container's log; blocks until it has started.
+    TarnwickViewModel::ContainerLogAction followContainerLog;
     std::shared_ptr<LoginItem> loginItem;
 
     DiscoverySources discoverySources() const;

@@ -9,8 +9,8 @@ namespace tarnwick {
 namespace {
 
 DiscoverySources discoverySources(const TarnwickViewModel::Dependencies& d) {
-    return DiscoverySources{*d.sockets, d.workingDirectory, *d.info, d.detectTerminal,
-                            d.detectWatcher};
+    return DiscoverySources{*d.sockets,       d.workingDirectory, *d.info,
+                            d.detectTerminal, d.detectWatcher,    d.containers.get()};
 }
 
 } // namespace

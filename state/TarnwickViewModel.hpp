@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tarnwick {
@@ -33,6 +34,8 @@ public:
         std::function<void(TerminalKind kind, const std::optional<std::string>& tty,
                            const std::optional<std::string>& cwd, int32_t pid)>;
     using SchemeProbe = std::function<std::string(int64_t port, double timeoutSeconds)>;
+    using ContainerLogAction =
+        std::function<void(const ContainerInfo& container, const std::optional<std::string>& cwd)>;
 
     // What the object asks of the machine; the system's own parts come from
     // systemDependencies(), tests pass fakes.
@@ -48,6 +51,8 @@ public:
         SchemeProbe schemeProbe; // blocks up to its time-out; runs on a worker
         std::shared_ptr<UrlOpener> urlOpener;
         std::shared_ptr<ProcessSignaller> signaller;
+        std::shared_ptr<ContainerSource> containers; // listed by the scan, stopped on a worker
+        ContainerLogAction followContainerLog;       // a container row's terminal action
         double slowInterval = 10.0;
         double rescanDelay = 0.4;
         int32_t appPID = 0; // 0: this process
@@ -171,6 +176,8 @@ private:
     QTimer* makeScanTimer(double seconds);
     void updateVisibleProcesses();
     void rescanAfterKill();
+    void stopContainer(const ContainerInfo& container, bool force);
+    std::vector<PortProcess> withoutStoppingContainers(std::vector<PortProcess> rows) const;
 
     // The machine's parts outlive the pipeline and the workers that use them.
     Dependencies dependencies_;
@@ -200,7 +207,8 @@ private:
     QTimer* slowTimer_ = nullptr;
     QTimer* fastTimer_ = nullptr;
     bool isPeriodicScanRunning_ = false;
-    int scansInFlight_ = 0; // started and not yet assembled
+    int scansInFlight_ = 0;                              // started and not yet assembled
+    std::unordered_set<std::string> stoppingContainers_; // "engine/id" until the stop ends
     double slowInterval_ = 10.0;
 
     // Probes outlive this object on the detached queue; their answers come back through the
