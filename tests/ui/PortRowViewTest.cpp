@@ -292,6 +292,7 @@ TEST(PortRowView, LeftPartAndChevronToggleTheDetails) {
         {"pidValue", "4242"}, {"commandValue", "node"}, {"directoryValue", "\u2014"}};
     for (const auto& [field, text] : values)
         EXPECT_EQ(panel.find<SelectableText>(field)->text(), text) << field;
+    EXPECT_FALSE(panel.shows("watcherValue")) << "no watcher, no line for one";
     const std::vector<std::pair<const char*, QString>> figures{
         {"portFigureValue", ":3000"},
         {"uptimeFigureValue", "1h 0m"},
@@ -306,6 +307,11 @@ TEST(PortRowView, LeftPartAndChevronToggleTheDetails) {
     panel.row->setProcess(process);
     EXPECT_TRUE(panel.row->isExpanded());
     EXPECT_EQ(panel.find<ElidedLabel>("cpuFigureValue")->text(), "80%");
+    process.watcher = WatcherInfo{4200, 1, "nodemon"};
+    panel.row->setProcess(process);
+    EXPECT_TRUE(panel.row->isExpanded());
+    EXPECT_EQ(panel.find<SelectableText>("watcherValue")->text(), "restarted by nodemon");
+    EXPECT_TRUE(panel.shows("watcherValue") && panel.shows("watcherLabel"));
     QTest::mouseClick(chevron, Qt::LeftButton);
     EXPECT_FALSE(panel.row->isExpanded());
     EXPECT_EQ(changes.count(), 2);

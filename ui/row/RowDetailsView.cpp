@@ -50,6 +50,8 @@ RowDetailsView::RowDetailsView(QWidget* parent) : QWidget(parent) {
     pid_ = addLine(QStringLiteral("pid"), QStringLiteral("PID"));
     command_ = addLine(QStringLiteral("command"), QStringLiteral("Command"));
     directory_ = addLine(QStringLiteral("directory"), QStringLiteral("Directory"));
+    watcher_ = addLine(QStringLiteral("watcher"), QStringLiteral("Watcher"));
+    watcherLabel_ = lineLabels_.back();
 
     separator_ = new QWidget(this);
     separator_->setObjectName(QStringLiteral("detailsSeparator"));
@@ -81,6 +83,11 @@ void RowDetailsView::setProcess(const PortProcess& process, SystemTime now) {
     pid_->setText(QString::number(process.pid));
     command_->setText(shownText(process.command));
     directory_->setText(process.cwd ? shownText(*process.cwd) : QStringLiteral("\u2014"));
+    watcher_->setText(process.watcher
+                          ? QStringLiteral("restarted by ") + shownText(process.watcher->name)
+                          : QString());
+    watcherLabel_->setVisible(process.watcher.has_value());
+    watcher_->setVisible(process.watcher.has_value());
     const QString values[] = {
         QStringLiteral(":%1").arg(process.port),
         text(formatUptime(process.uptime(now))),
@@ -97,7 +104,7 @@ void RowDetailsView::setProcess(const PortProcess& process, SystemTime now) {
 void RowDetailsView::applyColours(const Palette& colours) {
     for (auto* label : lineLabels_)
         label->setColor(colours.tertiary);
-    for (auto* value : {pid_, command_, directory_})
+    for (auto* value : {pid_, command_, directory_, watcher_})
         value->setColor(colours.secondary);
     for (const auto& figure : figures_) {
         figure.label->setColor(colours.tertiary);

@@ -10,7 +10,8 @@ class ElidedLabel;
 class SelectableText;
 struct Palette;
 
-// The expanded part of a row: PID, command and directory, then the five figures in words.
+// The expanded part of a row: PID, command, directory and the watcher that restarts the
+// process (when there is one), then the five figures in words.
 class RowDetailsView : public QWidget {
     Q_OBJECT
 
@@ -29,6 +30,8 @@ private:
     SelectableText* pid_;
     SelectableText* command_;
     SelectableText* directory_;
+    SelectableText* watcher_;
+    QWidget* watcherLabel_;
     std::vector<ElidedLabel*> lineLabels_;
     QWidget* separator_;
     std::vector<Figure> figures_;
