@@ -2,6 +2,7 @@
 #include "app/cli/Commands.hpp"
 #include "app/cli/RowScan.hpp"
 #include "base/UnicodeText.hpp"
+#include "state/ContainerTargets.hpp"
 #include "state/ProcessTargets.hpp"
 
 #include <csignal>
@@ -13,8 +14,9 @@ namespace {
 constexpr const char* kKillUsage =
     "Usage: tarnwick kill PORT|:PORT|pid:PID [--force] [--with-watcher]\n\n"
     "Sends SIGTERM to every process listening on PORT, or to the listening process PID.\n"
-    "A process that has ended, or whose pid now names another process, is left alone.\n\n"
-    "  --force          send SIGKILL instead\n"
+    "A process that has ended, or whose pid now names another process, is left alone.\n"
+    "A port that a container publishes stops the container through its engine instead.\n\n"
+    "  --force          send SIGKILL instead (a container: kill it)\n"
     "  --with-watcher   first stop the watcher that restarts it, such as nodemon\n"
     "  --help           show this help\n";
 
@@ -76,8 +78,9 @@ int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     for (auto& row : scanRows({.showAll = true, .useLsof = false, .interval = 0}, parts))
         if (target->port ? row.port == *target->port : row.pid == *target->pid)
             matching.push_back(std::move(row));
-    const auto victims = eachProcessOnce(matching);
-    if (victims.empty()) {
+    const auto containers = eachContainerOnce(matching);
+    const auto victims = eachProcessOnce(processRowsOf(matching));
+    if (victims.empty() && containers.empty()) {
         if (target->port) return reportNoRow(*target->port, parts, err);
         err << "No listening process has pid " << *target->pid << ".\n";
         return 1;
@@ -105,6 +108,20 @@ int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             out << "\n";
         }
     int sent = 0;
+    // A container's port is held on the host by a forwarder of its engine, which must live on.
+    for (const auto& container : containers) {
+        const std::string name = text::displaySafe(container.name);
+        if (!system.containers || !system.containers->stop(container, force)) {
+            err << "Could not stop container " << name << ": its engine did not answer.\n";
+            continue;
+        }
+        std::vector<int64_t> ports;
+        for (const auto& row : matching)
+            if (row.container == container) ports.push_back(row.port);
+        out << (force ? "Killed" : "Stopped") << " container " << name << " ("
+            << text::displaySafe(container.image) << ") on " << portList(ports) << "\n";
+        ++sent;
+    }
     for (const auto& victim : victims) {
         const int32_t pid = victim.row.pid;
         if (system.signaller->signal(pid, victim.row.startTicks, signal)) {
