@@ -33,6 +33,21 @@ bool selectsATab(TerminalAction action) {
            action == TerminalAction::selectTerminalTab;
 }
 
+// A container has no terminal of its own: a new one follows its log.
+int followLog(const PortProcess& row, const CommandParts& parts, std::ostream& out,
+              std::ostream& err) {
+    const std::string line = "Port " + std::to_string(row.port) + ": container " +
+                             text::displaySafe(row.container->name);
+    if (!parts.hasDisplay()) {
+        err << line << "; cannot open a terminal that follows its log: there is no display "
+            << "(DISPLAY and WAYLAND_DISPLAY are unset).\n";
+        return 1;
+    }
+    out << line << "; opening a terminal that follows its log.\n" << std::flush;
+    if (const auto follow = parts.system({}).followContainerLog) follow(*row.container, row.cwd);
+    return 0;
+}
+
 } // namespace
 
 int runFocus(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -41,6 +56,7 @@ int runFocus(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (!target.port) return target.status;
     if (!target.row) return reportNoRow(*target.port, parts, err);
     const PortProcess& row = *target.row;
+    if (row.container) return followLog(row, parts, out, err);
     const auto& terminal = row.terminal;
     const TerminalAction action = terminalAction(terminal.kind, terminal.tty.has_value());
     std::string line = "Port " + std::to_string(row.port) + ": " +

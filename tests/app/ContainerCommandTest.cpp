@@ -1,3 +1,4 @@
+#include "tests/support/Eventually.hpp"
 #include "tests/support/FakeContainerEngine.hpp"
 #include "tests/support/TestListener.hpp"
 #include "tests/support/TestProcess.hpp"
@@ -25,12 +26,15 @@ protected:
 
     std::string port() const { return std::to_string(forwarder.ports.at(0)); }
 
-    Finished tarnwick(const std::vector<std::string>& args) {
+    // With the stand-in engine named, and `environment` besides.
+    Finished tarnwick(const std::vector<std::string>& args,
+                      std::vector<std::string> environment = {}) {
         std::vector<std::string> argv{TARNWICK_BINARY_DIR "/app/tarnwick"};
         argv.insert(argv.end(), args.begin(), args.end());
-        return runToEnd(
-            argv, {.environment = {"DOCKER_HOST=unix://" + engine.path(),
-                                   "XDG_RUNTIME_DIR=" + folder.str(), "HOME=" + folder.str()}});
+        environment.insert(environment.begin(),
+                           {"DOCKER_HOST=unix://" + engine.path(),
+                            "XDG_RUNTIME_DIR=" + folder.str(), "HOME=" + folder.str()});
+        return runToEnd(argv, {.environment = environment});
     }
 
     TempDir folder;
@@ -92,6 +96,29 @@ TEST_F(ContainerCommandTest, ListShowsTheContainersRows) {
     EXPECT_NE(result.out.find("node:20-alpine"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("pg-scratch"), std::string::npos) << "not a project's: --all only";
     EXPECT_NE(tarnwick({"list", "--all"}).out.find("pg-scratch"), std::string::npos);
+}
+
+TEST_F(ContainerCommandTest, FocusFollowsTheLogOrSaysWhyItCannot) {
+    // The only terminal on PATH records how it was started.
+    const std::string record = folder.str() + "/started";
+    folder.write("bin/xdg-terminal-exec", "#!/bin/sh\necho \"$PWD $*\" > '" + record + "'\n", 0755);
+    std::filesystem::create_directories(folder.str() + "/shop");
+    const std::string path = "PATH=" + folder.str() + "/bin";
+
+    const auto shown = tarnwick({"focus", port()}, {path, "DISPLAY=:99"});
+    EXPECT_EQ(shown.exitCode(), 0);
+    EXPECT_EQ(shown.out, "Port " + port() +
+                             ": container shop-web-1; opening a terminal that follows its log.\n");
+    EXPECT_TRUE(eventually([&] { return readFile(record).value_or("").ends_with("\n"); }));
+    EXPECT_EQ(readFile(record),
+              folder.str() + "/shop --dir=" + folder.str() + "/shop docker logs -f shop-web-1\n");
+
+    const auto refused = tarnwick({"focus", port()}, {path, "DISPLAY=", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(refused.exitCode(), 1);
+    EXPECT_EQ(refused.err, "Port " + port() +
+                               ": container shop-web-1; cannot open a terminal that follows its "
+                               "log: there is no display (DISPLAY and WAYLAND_DISPLAY are "
+                               "unset).\n");
 }
 
 } // namespace
