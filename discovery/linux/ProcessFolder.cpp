@@ -70,7 +70,8 @@ bool ProcessFolder::enter(uint64_t generation) {
     if (generation == generation_) return alive_;
     const bool known = generation_ != 0;
     generation_ = generation;
-    statRead_ = statusRead_ = runsRead_ = switchesRead_ = exeRead_ = cwdRead_ = false;
+    statRead_ = statusRead_ = runsRead_ = switchesRead_ = exeRead_ = cwdRead_ = cmdlineRead_ =
+        false;
     stat_.reset();
     status_.reset();
     // A folder from an earlier scan may belong to a process that has gone since, whose pid
@@ -240,7 +241,12 @@ std::optional<std::string> ProcessFolder::workingDirectoryLink() {
 }
 
 std::optional<std::string> ProcessFolder::cmdline() {
-    return readFileAt(dir_.get(), "cmdline", kMaxCmdlineBytes);
+    std::lock_guard lock(mutex_);
+    if (!cmdlineRead_) {
+        cmdlineRead_ = true;
+        cmdline_ = readFileAt(dir_.get(), "cmdline", kMaxCmdlineBytes);
+    }
+    return cmdline_;
 }
 
 } // namespace tarnwick

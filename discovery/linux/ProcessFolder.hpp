@@ -61,7 +61,7 @@ public:
     std::optional<uint64_t> voluntarySwitches();
     std::optional<std::string> executableLink();
     std::optional<std::string> workingDirectoryLink();
-    // argv, NUL-separated; read anew at each call (only a cut command needs it).
+    // argv, NUL-separated (only a cut command needs it).
     std::optional<std::string> cmdline();
 
     // schedstat's run time and number of times on a CPU, of a process of one thread: while
@@ -113,12 +113,14 @@ private:
     bool switchesRead_ = false;
     bool exeRead_ = false;
     bool cwdRead_ = false;
+    bool cmdlineRead_ = false;
     std::shared_ptr<const Stat> stat_;
     std::shared_ptr<const std::string> status_;
     std::optional<Runs> runs_;
     std::optional<uint64_t> switches_;
     std::optional<std::string> exe_;
     std::optional<std::string> cwd_;
+    std::optional<std::string> cmdline_;
     Kept<std::optional<uint64_t>> keptSwitches_;
     Kept<std::optional<std::string>> keptExe_;
 };

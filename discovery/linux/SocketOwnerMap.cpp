@@ -1,6 +1,7 @@
 #include "discovery/linux/SocketOwnerMap.hpp"
 
 #include "discovery/ParallelFor.hpp"
+#include "discovery/linux/ListenerCommand.hpp"
 #include "discovery/linux/ProcFile.hpp"
 
 #include <algorithm>
@@ -140,13 +141,17 @@ void SocketOwnerMap::walk(const std::vector<int32_t>& pids,
         const auto folder = folders_->get(pids[i]);
         if (!folder) return;
         walks[i] = walkProcess(*folder, countsReported_);
-        // A listener's executable and directory are asked for next, by the rows: read them
-        // here, on the walk's threads, into the scan's reading of the folder.
+        // A listener's executable and directory, and the arguments of a cut name, are asked
+        // for next, by the rows: read them here, on the walk's threads, into the scan's
+        // reading of the folder.
         const auto& sockets = walks[i].sockets;
         if (std::any_of(sockets.begin(), sockets.end(),
                         [&](const SocketLink& s) { return listening.contains(s.inode); })) {
             folder->executableLink();
             folder->workingDirectoryLink();
+            if (const auto stat = folder->stat();
+                stat && listenerCommandNeedsArguments(stat->fields.name))
+                folder->cmdline();
         }
     });
     size_t held = static_cast<size_t>(std::count_if(
