@@ -5,7 +5,6 @@
 #include "discovery/ProcessMetrics.hpp"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace tarnwick {
 
@@ -26,13 +25,12 @@ std::vector<int64_t> portSet(const std::vector<ListeningPort>& ports) {
 EngineContainerSource::EngineContainerSource(std::vector<ContainerEngine> engines, Clock clock)
     : clock_(clock ? std::move(clock) : Clock(ProcessMetrics::monotonicNanoseconds)) {
     for (auto& engine : engines)
-        engines_.push_back(Engine{std::move(engine), {}, true});
+        engines_.push_back(Engine{std::move(engine), {}});
 }
 
 void EngineContainerSource::refresh(uint64_t now) {
     std::unordered_set<std::string> listed;
     for (Engine& engine : engines_) {
-        engine.statsAnswer = true;
         auto containers = engine.api.containers();
         engine.containers = containers ? std::move(*containers) : std::vector<RunningContainer>{};
         for (RunningContainer& container : engine.containers) {
@@ -49,41 +47,91 @@ void EngineContainerSource::refresh(uint64_t now) {
     // A container restarted under the same id starts again: forget what was learned of it
     // when it leaves the list.
     std::erase_if(startDates_, [&](const auto& entry) { return !listed.contains(entry.first); });
-    std::erase_if(readings_, [&](const auto& entry) { return !listed.contains(entry.first); });
+    std::lock_guard lock(figuresMutex_);
+    std::erase_if(figures_, [&](const auto& entry) { return !listed.contains(entry.first); });
+    silentEngines_.clear();
     refreshedNs_ = now;
 }
 
+void EngineContainerSource::readFigures(const std::vector<Target>& targets) {
+    for (const Target& target : targets) {
+        {
+            std::lock_guard lock(figuresMutex_);
+            if (silentEngines_.contains(target.engine)) continue;
+        }
+        const auto counters = target.engine->counters(target.id, kStatsTimeout);
+        const uint64_t readAt = clock_();
+        std::lock_guard lock(figuresMutex_);
+        if (!counters) {
+            silentEngines_.insert(target.engine);
+            figures_.erase(target.id);
+            continue;
+        }
+        Figures& figures = figures_[target.id];
+        figures.cpuPercent = 0;
+        if (figures.readNs != 0 && readAt > figures.readNs && counters->cpuNs >= figures.cpuNs)
+            figures.cpuPercent = static_cast<double>(counters->cpuNs - figures.cpuNs) /
+                                 static_cast<double>(readAt - figures.readNs) * 100;
+        figures.memoryBytes = counters->memoryBytes;
+        figures.cpuNs = counters->cpuNs;
+        figures.readNs = readAt;
+    }
+}
+
 std::vector<ContainerSample> EngineContainerSource::scan(const std::vector<ListeningPort>& ports) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(scanMutex_);
     const uint64_t now = clock_();
     auto listening = portSet(ports);
     if (stale_.exchange(false) || listening != listenedPorts_ || now - refreshedNs_ >= kMaxAgeNs)
         refresh(now);
     listenedPorts_ = std::move(listening);
 
+    std::vector<Target> targets, unread;
+    {
+        std::lock_guard figuresLock(figuresMutex_);
+        for (const Engine& engine : engines_)
+            for (const RunningContainer& container : engine.containers) {
+                if (silentEngines_.contains(&engine.api)) continue;
+                targets.push_back({&engine.api, container.info.id});
+                if (!figures_.contains(container.info.id)) unread.push_back(targets.back());
+            }
+    }
+    // A new container's first figures are worth the wait; a rate needs the next reading.
+    readFigures(unread);
+    bool start = false;
+    {
+        std::lock_guard figuresLock(figuresMutex_);
+        start = !reading_ && !targets.empty();
+        if (start) reading_ = true;
+    }
+    if (start && !statsQueue_.post([this, targets] {
+            readFigures(targets);
+            std::lock_guard figuresLock(figuresMutex_);
+            reading_ = false;
+            readingEnded_.notify_all();
+        })) {
+        std::lock_guard figuresLock(figuresMutex_);
+        reading_ = false;
+        readingEnded_.notify_all();
+    }
+
     std::vector<ContainerSample> samples;
-    for (Engine& engine : engines_)
+    std::lock_guard figuresLock(figuresMutex_);
+    for (const Engine& engine : engines_)
         for (const RunningContainer& container : engine.containers) {
             ContainerSample sample{container, 0, 0};
-            const auto counters = engine.statsAnswer
-                                      ? engine.api.counters(container.info.id, kStatsTimeout)
-                                      : std::nullopt;
-            if (!counters) {
-                engine.statsAnswer = false;
-                readings_.erase(container.info.id);
-            } else {
-                const uint64_t readAt = clock_();
-                sample.memoryBytes = counters->memoryBytes;
-                auto& reading = readings_[container.info.id];
-                if (reading.wallNs != 0 && readAt > reading.wallNs &&
-                    counters->cpuNs >= reading.cpuNs)
-                    sample.cpuPercent = static_cast<double>(counters->cpuNs - reading.cpuNs) /
-                                        static_cast<double>(readAt - reading.wallNs) * 100;
-                reading = Reading{counters->cpuNs, readAt};
+            if (const auto found = figures_.find(container.info.id); found != figures_.end()) {
+                sample.cpuPercent = found->second.cpuPercent;
+                sample.memoryBytes = found->second.memoryBytes;
             }
             samples.push_back(std::move(sample));
         }
     return samples;
+}
+
+void EngineContainerSource::waitForFigures() {
+    std::unique_lock lock(figuresMutex_);
+    readingEnded_.wait(lock, [this] { return !reading_; });
 }
 
 bool EngineContainerSource::stop(const ContainerInfo& container, bool force) {

@@ -107,9 +107,13 @@ TEST_F(EngineContainerSourceTest, ListsTheContainersWithTheirStartAndFigures) {
     EXPECT_EQ(first[0].cpuPercent, 0) << "a rate needs two readings";
     EXPECT_FALSE(first[1].container.isDevelopmentProcess) << "no Compose folder";
 
+    // The figures of a known container are read beside the scans, and a scan shows the latest.
     // Half a second later the container has used a quarter second of CPU: 50 %.
+    containers.waitForFigures();
     now += 500'000'000;
     setCpu(engine, 1'250'000'000);
+    EXPECT_EQ(containers.scan({{77, "docker-proxy", 3000}})[0].cpuPercent, 0);
+    containers.waitForFigures();
     const auto second = containers.scan({{77, "docker-proxy", 3000}});
     ASSERT_EQ(second.size(), 2U);
     EXPECT_DOUBLE_EQ(second[0].cpuPercent, 50);
