@@ -16,6 +16,9 @@ namespace {
 // Below this many processes a walk stays on the calling thread: starting threads would
 // cost more than it saves.
 constexpr size_t processesPerThread = 8;
+// A cold walk of this many processes is most of a scan's wall time: twice the threads shorten
+// it by about a third for a few percent more CPU, spent contending in /proc.
+constexpr size_t manyProcesses = 1000;
 // Where descriptor counts are reported, the bound on re-reading a process that holds a way
 // for descriptors to reach it, and one that holds none, in full-walk intervals.
 constexpr int reachableBoundFactor = 10;
@@ -137,7 +140,8 @@ SocketOwnerMap::checkKnown(int32_t pid, const Process& process,
 void SocketOwnerMap::walk(const std::vector<int32_t>& pids,
                           const std::unordered_set<uint64_t>& listening, Clock::time_point now) {
     std::vector<ProcessWalk> walks(pids.size());
-    parallelFor(pids.size(), maxThreads_, processesPerThread, [&](size_t i) {
+    const size_t threads = pids.size() >= manyProcesses ? 2 * maxThreads_ : maxThreads_;
+    parallelFor(pids.size(), threads, processesPerThread, [&](size_t i) {
         const auto folder = folders_->get(pids[i]);
         if (!folder) return;
         walks[i] = walkProcess(*folder, countsReported_);
