@@ -80,7 +80,15 @@ RowDetailsView::RowDetailsView(QWidget* parent) : QWidget(parent) {
 }
 
 void RowDetailsView::setProcess(const PortProcess& process, SystemTime now) {
-    pid_->setText(QString::number(process.pid));
+    // A container's row stands for the container, not for the host process that forwards it.
+    const bool isContainer = process.container.has_value();
+    lineLabels_[0]->setText(isContainer ? QStringLiteral("Container") : QStringLiteral("PID"));
+    lineLabels_[1]->setText(isContainer ? QStringLiteral("Image") : QStringLiteral("Command"));
+    pid_->setAccessibleName(lineLabels_[0]->text());
+    command_->setAccessibleName(lineLabels_[1]->text());
+    pid_->setText(isContainer ? shownText(process.container->name) + QStringLiteral(" (") +
+                                    text(process.container->engine) + QStringLiteral(")")
+                              : QString::number(process.pid));
     command_->setText(shownText(process.command));
     directory_->setText(process.cwd ? shownText(*process.cwd) : QStringLiteral("\u2014"));
     watcher_->setText(process.watcher
