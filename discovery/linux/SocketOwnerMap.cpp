@@ -262,7 +262,16 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
     // A cold walk keeps each process's folder open for the rest of the scan.
     if (toWalk.size() > processesPerThread * maxThreads_)
         reserveDescriptors(folders_->rootFd(), 2 * toWalk.size() + 64);
-    walk(toWalk, listening, now);
+    // This process's descriptors grow with each folder that the walk opens: walked before the
+    // others, it holds few.
+    if (const auto self = std::find(toWalk.begin(), toWalk.end(), ownPid_); self != toWalk.end()) {
+        walk({ownPid_}, listening, now);
+        std::vector<int32_t> others(toWalk.begin(), self);
+        others.insert(others.end(), self + 1, toWalk.end());
+        walk(others, listening, now);
+    } else {
+        walk(toWalk, listening, now);
+    }
     std::unordered_set<int32_t> walked(toWalk.begin(), toWalk.end());
 
     // Forked workers share their parent's socket: a new listener in a new process is
