@@ -105,12 +105,13 @@ TEST_F(ContainerActionsTest, KillStopsTheContainerAndNeverSignalsTheForwarder) {
     EXPECT_FALSE(rowOn(web->port)) << "dropped at once";
     EXPECT_EVENTUALLY_EQ(engine.count("POST /containers/" + std::string(kWebId) + "/stop?t=10"),
                          1U);
-    ASSERT_TRUE(scanOnce(*model));
+    // The fake engine lists it still: once the stop has ended, a scan shows it again.
+    ASSERT_EVENTUALLY(rowOn(web->port).has_value());
     model->kill(*rowOn(web->port), true);
     EXPECT_EVENTUALLY_EQ(engine.count("POST /containers/" + std::string(kWebId) + "/kill"), 1U);
 
     // Kill-all takes the container rows along, each container once.
-    ASSERT_TRUE(scanOnce(*model));
+    ASSERT_EVENTUALLY(rowOn(web->port).has_value());
     const auto targets = model->killAllTargets();
     EXPECT_EQ(eachContainerOnce(targets).size(), 1U) << "only the web container is a project's";
     model->killAllVisibleDevServers();
