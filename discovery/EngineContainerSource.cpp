@@ -49,7 +49,9 @@ void EngineContainerSource::refresh(uint64_t now) {
     std::erase_if(startDates_, [&](const auto& entry) { return !listed.contains(entry.first); });
     std::lock_guard lock(figuresMutex_);
     std::erase_if(figures_, [&](const auto& entry) { return !listed.contains(entry.first); });
-    silentEngines_.clear();
+    // An engine whose stats were slow is asked again for new containers, not every listing.
+    if (listed != listedIds_) silentEngines_.clear();
+    listedIds_ = std::move(listed);
     refreshedNs_ = now;
 }
 

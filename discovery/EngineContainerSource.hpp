@@ -62,10 +62,11 @@ private:
     uint64_t refreshedNs_ = 0;
     std::atomic<bool> stale_{true};
     std::unordered_map<std::string, SystemTime> startDates_;
+    std::unordered_set<std::string> listedIds_;
 
     std::mutex figuresMutex_;
     std::unordered_map<std::string, Figures> figures_; // by container id
-    // Engines whose stats failed or were slow: not asked again until the next listing.
+    // Engines whose stats failed or were slow: not asked again until the containers change.
     std::unordered_set<const ContainerEngine*> silentEngines_;
     bool reading_ = false;
     std::condition_variable readingEnded_;

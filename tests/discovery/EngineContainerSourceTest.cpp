@@ -175,19 +175,30 @@ TEST_F(EngineContainerSourceTest, AnEngineThatFailsGivesNoContainersAndNoFigures
     engine.answer(kList, 200, R"({"message":"not a list"})");
     EXPECT_TRUE(source().scan(ports).empty()) << "not a list";
 
-    // Figures the engine cannot give are none, and not asked for again until the next list.
+    // Figures the engine cannot give are none, and not asked for again while the containers
+    // stay the same.
     record(engine, 3000, 5432);
     engine.answer("GET /containers/" + std::string(kWebId) + "/stats?stream=false&one-shot=true",
                   404, R"({"message":"no such container"})");
+    const size_t lists = engine.count(kList);
     auto containers = source();
     auto samples = containers.scan(ports);
     ASSERT_EQ(samples.size(), 2U);
     EXPECT_EQ(samples[0].memoryBytes, 0U);
     EXPECT_EQ(samples[1].memoryBytes, 0U);
     containers.scan(ports);
+    now += EngineContainerSource::kMaxAgeNs;
+    containers.scan(ports);
+    EXPECT_EQ(engine.count(kList), lists + 2);
     EXPECT_EQ(engine.count("GET /containers/" + std::string(kWebId) +
                            "/stats?stream=false&one-shot=true"),
-              1U);
+              1U)
+        << "the same containers listed again";
+    containers.scan({{77, "docker-proxy", 3000}, {78, "docker-proxy", 5432}});
+    EXPECT_EQ(engine.count("GET /containers/" + std::string(kWebId) +
+                           "/stats?stream=false&one-shot=true"),
+              1U)
+        << "nor on new listeners while the containers stay the same";
 }
 
 } // namespace
