@@ -115,9 +115,9 @@ TEST_F(ContainerActionsTest, KillStopsTheContainerAndNeverSignalsTheForwarder) {
     const auto targets = model->killAllTargets();
     EXPECT_EQ(eachContainerOnce(targets).size(), 1U) << "only the web container is a project's";
     model->killAllVisibleDevServers();
+    EXPECT_FALSE(rowOn(web->port)) << "dropped at once";
     EXPECT_EVENTUALLY_EQ(engine.count("POST /containers/" + std::string(kWebId) + "/stop?t=10"),
                          2U);
-    EXPECT_FALSE(rowOn(web->port));
 
     EXPECT_TRUE(forwarder.process->isRunning());
     for (const auto& [pid, signal] : machine.signaller->sent)
