@@ -5,6 +5,8 @@
 // share: in wall time what a scan waits for, in CPU time also the stats reading it starts
 // beside it. The engine runs in a child process, so its own work is not counted.
 //
+// Each of --runs takes 21 scans of each pipeline, in turn and in every order.
+//
 //   container_bench [--runs N] [--processes N] [--ports N] [--files N] [--containers N]
 #include "LoadGenerator.hpp"
 #include "Measure.hpp"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <signal.h>
 #include <string>
 #include <sys/wait.h>
@@ -35,13 +38,14 @@ std::string containerId(int i) {
     return id;
 }
 
-// The engine's answers for `count` Compose containers on ports from 47000 up, none of which
-// anything on the host listens on, as when the engine forwards in the kernel.
+// The engine's answers for `count` Compose containers on ports from 21000 up: below the
+// kernel's ephemeral range, where the load listens, so nothing on the host holds them, as
+// when the engine forwards in the kernel.
 void record(tarnwick::testing::FakeContainerEngine& engine, int count) {
     std::string list = "[";
     for (int i = 0; i < count; ++i) {
         const std::string id = containerId(i);
-        const std::string port = std::to_string(47000 + i);
+        const std::string port = std::to_string(21000 + i);
         list += std::string(i ? "," : "") + R"({"Id":")" + id + R"(","Names":["/bench-web-)" +
                 std::to_string(i) + R"("],"Image":"node:20","State":"running","Ports":[)" +
                 R"({"IP":"0.0.0.0","PrivatePort":3000,"PublicPort":)" + port +
@@ -101,31 +105,58 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const tarnwick::SystemParts parts = tarnwick::systemParts();
+    // Each pipeline its own parts: the socket source and the process folders keep state
+    // between scans, which a shared one would hand from one pipeline to the next.
+    const tarnwick::SystemParts withParts = tarnwick::systemParts();
+    const tarnwick::SystemParts withoutParts = tarnwick::systemParts();
+    const tarnwick::SystemParts missingParts = tarnwick::systemParts();
     std::vector<tarnwick::ContainerEngine> engines;
     engines.emplace_back("docker", std::make_shared<tarnwick::UnixHttpClient>(socketPath));
     tarnwick::EngineContainerSource source(std::move(engines));
-    tarnwick::DiscoverySources withSources = parts.discoverySources();
+    tarnwick::DiscoverySources withSources = withParts.discoverySources();
     withSources.containers = &source;
-    tarnwick::DiscoverySources withoutSources = parts.discoverySources();
+    tarnwick::DiscoverySources withoutSources = withoutParts.discoverySources();
     withoutSources.containers = nullptr;
+    // The usual machine: engines' sockets to ask, and none there.
+    std::vector<tarnwick::ContainerEngine> absent;
+    absent.emplace_back("docker",
+                        std::make_shared<tarnwick::UnixHttpClient>(socketPath + ".missing"));
+    tarnwick::EngineContainerSource nothing(std::move(absent));
+    tarnwick::DiscoverySources missingSources = missingParts.discoverySources();
+    missingSources.containers = &nothing;
     tarnwick::ScanPipeline without(withoutSources);
+    tarnwick::ScanPipeline missing(missingSources);
     tarnwick::ScanPipeline with(withSources);
 
     size_t rowsWithout = 0, rowsWith = 0;
     const Cost firstWith = measureInProcess([&] { rowsWith = with.scan(true).size(); });
     without.scan(true);
-    std::vector<double> wallsWithout, cpusWithout, wallsWith, cpusWith;
-    for (int i = 0; i < std::max(options.runs, 1) * 4; ++i) {
-        const Cost a = measureInProcess([&] { rowsWithout = without.scan(true).size(); });
-        const Cost b = measureInProcess([&] { rowsWith = with.scan(true).size(); });
-        // The figures' reading that the scan started is Tarnwick's work too, if not its wait.
-        const Cost figures = measureInProcess([&] { source.waitForFigures(); });
-        wallsWithout.push_back(a.wallMs);
-        cpusWithout.push_back(a.cpuMs);
-        wallsWith.push_back(b.wallMs);
-        cpusWith.push_back(b.cpuMs + figures.cpuMs);
-    }
+    missing.scan(true);
+    std::vector<double> wallsWithout, cpusWithout, wallsMissing, cpusMissing, wallsWith, cpusWith;
+    const std::vector<std::function<void()>> turns{
+        [&] {
+            const Cost cost = measureInProcess([&] { rowsWithout = without.scan(true).size(); });
+            wallsWithout.push_back(cost.wallMs);
+            cpusWithout.push_back(cost.cpuMs);
+        },
+        [&] {
+            const Cost cost = measureInProcess([&] { missing.scan(true); });
+            wallsMissing.push_back(cost.wallMs);
+            cpusMissing.push_back(cost.cpuMs);
+        },
+        [&] {
+            const Cost cost = measureInProcess([&] { rowsWith = with.scan(true).size(); });
+            // The figures' reading that the scan started is Tarnwick's work too, if not its
+            // wait.
+            const Cost figures = measureInProcess([&] { source.waitForFigures(); });
+            wallsWith.push_back(cost.wallMs);
+            cpusWith.push_back(cost.cpuMs + figures.cpuMs);
+        },
+    };
+    // Each in every place of the order.
+    for (int i = 0; i < std::max(options.runs, 1) * 21; ++i)
+        for (size_t turn = 0; turn < turns.size(); ++turn)
+            turns[(turn + static_cast<size_t>(i)) % turns.size()]();
     kill(engine, SIGKILL);
     waitpid(engine, nullptr, 0);
     unlink(socketPath.c_str());
@@ -137,9 +168,16 @@ int main(int argc, char** argv) {
                 firstWith.wallMs, firstWith.cpuMs);
     std::printf("  %-52s %10.2f %10.2f\n", "steady refresh without an engine", median(wallsWithout),
                 median(cpusWithout));
+    std::printf("  %-52s %10.2f %10.2f\n", "steady refresh, engine socket missing",
+                median(wallsMissing), median(cpusMissing));
     std::printf("  %-52s %10.2f %10.2f\n", "steady refresh with the engine (CPU: with its stats)",
                 median(wallsWith), median(cpusWith));
     std::printf("\nratios\n  %-52s %10.3f\n  %-52s %10.3f\n",
+                "steady refresh wall, socket missing / without",
+                median(wallsMissing) / std::max(median(wallsWithout), 1e-3),
+                "steady refresh CPU, socket missing / without",
+                median(cpusMissing) / std::max(median(cpusWithout), 1e-3));
+    std::printf("  %-52s %10.3f\n  %-52s %10.3f\n",
                 "steady refresh wall, with / without the engine",
                 median(wallsWith) / std::max(median(wallsWithout), 1e-3),
                 "steady refresh CPU, with / without the engine",

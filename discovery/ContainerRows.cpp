@@ -1,6 +1,5 @@
 #include "discovery/ContainerRows.hpp"
 
-#include <algorithm>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -29,11 +28,9 @@ PortProcess containerRow(const ContainerSample& sample, int32_t pid, int64_t por
 
 } // namespace
 
-std::vector<PortProcess> mergeContainerRows(std::vector<PortProcess> rows,
-                                            const std::vector<ListeningPort>& ports,
-                                            const std::vector<ContainerSample>& containers,
-                                            bool showAll) {
-    if (containers.empty()) return rows;
+void addContainerRows(std::vector<PortProcess>& rows, const std::vector<ListeningPort>& ports,
+                      const std::vector<ContainerSample>& containers, bool showAll) {
+    if (containers.empty()) return;
     std::unordered_set<int64_t> published;
     for (const auto& sample : containers)
         published.insert(sample.container.ports.begin(), sample.container.ports.end());
@@ -48,14 +45,9 @@ std::vector<PortProcess> mergeContainerRows(std::vector<PortProcess> rows,
         for (const int64_t port : sample.container.ports) {
             const auto holder = holders.find(port);
             const int32_t pid = holder == holders.end() ? 0 : holder->second;
-            if (!ids.emplace(pid, port).second) continue;
-            const auto at = std::upper_bound(
-                rows.begin(), rows.end(), port,
-                [](int64_t value, const PortProcess& row) { return value < row.port; });
-            rows.insert(at, containerRow(sample, pid, port));
+            if (ids.emplace(pid, port).second) rows.push_back(containerRow(sample, pid, port));
         }
     }
-    return rows;
 }
 
 } // namespace tarnwick

@@ -235,6 +235,8 @@ std::vector<PortProcess> ScanPipeline::assemble(const Listing& listing, bool sho
     std::erase_if(nameCache, [&](const auto& e) { return !seen.contains(e.first); });
     std::erase_if(terminalCache, [&](const auto& e) { return !seen.contains(e.first); });
 
+    addContainerRows(rows, listing.ports, listing.containers, showAll);
+
     // Stable by port, through the rows' places: the rows themselves are large to move.
     std::vector<uint32_t> order(rows.size());
     std::iota(order.begin(), order.end(), 0U);
@@ -244,7 +246,7 @@ std::vector<PortProcess> ScanPipeline::assemble(const Listing& listing, bool sho
     sorted.reserve(rows.size());
     for (const uint32_t i : order)
         sorted.push_back(std::move(rows[i]));
-    return mergeContainerRows(std::move(sorted), listing.ports, listing.containers, showAll);
+    return sorted;
 }
 
 std::vector<PortProcess> ScanPipeline::scan(bool showAll, Sampling sampling) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tarnwick {
 namespace {
 
@@ -26,6 +28,16 @@ ContainerSample sample(std::string name, std::vector<int64_t> ports, bool develo
     s.container.displayName = display.empty() ? name : display;
     s.container.isDevelopmentProcess = development;
     return s;
+}
+
+// The rows as the scan orders them after: by port, stable.
+std::vector<PortProcess> merged(std::vector<PortProcess> rows,
+                                const std::vector<ListeningPort>& ports,
+                                const std::vector<ContainerSample>& containers, bool showAll) {
+    addContainerRows(rows, ports, containers, showAll);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const PortProcess& a, const PortProcess& b) { return a.port < b.port; });
+    return rows;
 }
 
 struct Case {
@@ -85,7 +97,7 @@ TEST(ContainerRowsTest, EachPublishedPortGivesOneRowInPlaceOfItsForwarders) {
          {"c", "", "", ""}},
     };
     for (const Case& c : cases) {
-        const auto rows = mergeContainerRows(c.rows, c.ports, c.containers, c.showAll);
+        const auto rows = merged(c.rows, c.ports, c.containers, c.showAll);
         EXPECT_EQ(ids(rows), c.expectedIds) << c.name;
         std::vector<std::string> containers;
         for (const auto& row : rows)
@@ -100,7 +112,7 @@ TEST(ContainerRowsTest, AContainerRowShowsTheContainer) {
     web.container.startDate = SystemTime(std::chrono::seconds(1714555812));
     web.cpuPercent = 12.5;
     web.memoryBytes = 1 << 20;
-    const auto rows = mergeContainerRows({}, {{77, "rootlessport", 3000}}, {web}, false);
+    const auto rows = merged({}, {{77, "rootlessport", 3000}}, {web}, false);
     ASSERT_EQ(rows.size(), 1U);
     const PortProcess& row = rows[0];
     EXPECT_EQ(row.pid, 77);
