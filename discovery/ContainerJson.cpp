@@ -150,6 +150,10 @@ std::optional<SystemTime> parseRfc3339(std::string_view text) {
     if (*year < 1970) return std::nullopt;
     const int64_t seconds = daysFromCivil(*year, *month, *day) * 86400 + *hour * 3600 +
                             *minute * 60 + *second - offsetSeconds;
+    // Beyond the clock's range (year 2262) a time is garbage, not a date.
+    constexpr auto kMaxSeconds =
+        std::chrono::duration_cast<std::chrono::seconds>(SystemTime::duration::max()).count() - 1;
+    if (seconds > kMaxSeconds) return std::nullopt;
     return SystemTime(std::chrono::duration_cast<SystemTime::duration>(
         std::chrono::seconds(seconds) + std::chrono::nanoseconds(nanoseconds)));
 }
