@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
     tarnwick::ScanPipeline with(withSources);
 
     size_t rowsWithout = 0, rowsWith = 0;
+    const Cost firstWithout = measureInProcess([&] { rowsWithout = without.scan(true).size(); });
     const Cost firstWith = measureInProcess([&] { rowsWith = with.scan(true).size(); });
-    without.scan(true);
     missing.scan(true);
     std::vector<double> wallsWithout, cpusWithout, wallsMissing, cpusMissing, wallsWith, cpusWith;
     const std::vector<std::function<void()>> turns{
@@ -164,7 +164,9 @@ int main(int argc, char** argv) {
 
     std::printf("rows per scan: %zu without the engine, %zu with it\n\n", rowsWithout, rowsWith);
     std::printf("  %-52s %10s %10s\n", "", "wall ms", "CPU ms");
-    std::printf("  %-52s %10.2f %10.2f\n", "first scan with the engine (list, inspect, stats)",
+    std::printf("  %-52s %10.2f %10.2f\n", "first scan (cold) without an engine",
+                firstWithout.wallMs, firstWithout.cpuMs);
+    std::printf("  %-52s %10.2f %10.2f\n", "first scan (cold) with the engine: list, inspect",
                 firstWith.wallMs, firstWith.cpuMs);
     std::printf("  %-52s %10.2f %10.2f\n", "steady refresh without an engine", median(wallsWithout),
                 median(cpusWithout));
