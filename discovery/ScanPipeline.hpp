@@ -24,7 +24,7 @@ struct DiscoverySources {
     WorkingDirectoryLookup workingDirectory; // may block (lsof)
     const ProcessInfoSource& info;
     TerminalDetector detectTerminal;
-    WatcherDetector detectWatcher{}; // found with the terminal, and cached with it
+    WatcherDetector detectWatcher{};       // found with the terminal, and cached with it
     ContainerSource* containers = nullptr; // none: no container rows
 };
 
