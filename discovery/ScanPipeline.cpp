@@ -201,13 +201,13 @@ std::vector<PortProcess> ScanPipeline::assemble(const Listing& listing, bool sho
             TerminalInfo detected = process.terminal          ? *process.terminal
                                     : sources_.detectTerminal ? sources_.detectTerminal(port.pid)
                                                               : TerminalInfo{};
-            auto watcher = process.terminal          ? process.watcher
+            auto watcher = process.terminal         ? process.watcher
                            : sources_.detectWatcher ? sources_.detectWatcher(port.pid)
                                                     : std::nullopt;
             terminal = terminalCache
-                           .insert_or_assign(port.pid, TerminalEntry{std::move(detected),
-                                                                     process.startTicks,
-                                                                     std::move(watcher)})
+                           .insert_or_assign(port.pid,
+                                             TerminalEntry{std::move(detected), process.startTicks,
+                                                           std::move(watcher)})
                            .first;
         }
 
