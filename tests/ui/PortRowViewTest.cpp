@@ -123,6 +123,16 @@ TEST(PortRowView, ShowsTheFiguresOfItsProcess) {
     EXPECT_EQ(panel.find<FigureItem>("cpuFigure")->color(), colours.secondary);
     EXPECT_EQ(panel.row->height(), PortRowView::collapsedHeight);
     EXPECT_EQ(panel.row->accessibleName(), "Port 3000, my-app");
+
+    // A container's row names its engine where a process names its terminal.
+    PortProcess container = makeProcess();
+    container.terminal = {};
+    container.container = ContainerInfo{"3f2a9c", "shop-web-1", "node:20-alpine", "podman"};
+    panel.row->setProcess(container);
+    const auto* host = panel.find<FigureItem>("terminalFigure");
+    EXPECT_EQ(host->symbol(), "shippingbox");
+    EXPECT_EQ(host->text(), "Podman");
+    EXPECT_EQ(panel.tooltipOf("terminalFigure"), "Runs in Podman");
 }
 
 TEST(PortRowView, TerminalItemAndButtonFollowTheHost) {
@@ -420,6 +430,11 @@ TEST(PortRowView, PicturesOfItsStates) {
         struct State {
             const char* name;
             std::function<void(Machine&, Panel&)> enter;
+            std::function<void(PortProcess&)> shape = [](PortProcess&) {};
+        };
+        auto expand = [](Machine&, Panel& p) {
+            hover(*p.row, true);
+            p.row->setExpanded(true);
         };
         const std::vector<State> states{
             {"idle", [](Machine&, Panel&) {}},
@@ -429,10 +444,17 @@ TEST(PortRowView, PicturesOfItsStates) {
                  m.model->setKeyboardNavigationActive(true);
                  m.model->setSelectedProcessID(p.row->process().id());
              }},
-            {"expanded",
-             [](Machine&, Panel& p) {
-                 hover(*p.row, true);
-                 p.row->setExpanded(true);
+            {"expanded", expand},
+            {"expanded-watcher", expand,
+             [](PortProcess& p) {
+                 p.watcher = WatcherInfo{4200, 1, "nodemon"};
+             }},
+            {"expanded-container", expand,
+             [](PortProcess& p) {
+                 p.displayName = "shop / web";
+                 p.command = "node:20-alpine";
+                 p.container = ContainerInfo{"3f2a9c", "shop-web-1", "node:20-alpine", "docker"};
+                 p.terminal = {};
              }},
             {"confirming",
              [](Machine&, Panel& p) {
@@ -445,6 +467,7 @@ TEST(PortRowView, PicturesOfItsStates) {
             PortProcess process = makeProcess();
             process.command = "/usr/local/bin/node /home/dev/projects/my-app/node_modules/.bin/"
                               "next-server --port 3000";
+            state.shape(process);
             Panel panel(*machine.model, process);
             state.enter(machine, panel);
             Panel::settle();

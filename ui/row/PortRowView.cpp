@@ -50,6 +50,13 @@ QString terminalSymbol(TerminalKind kind) {
     return QStringLiteral("questionmark.square.dashed");
 }
 
+// "docker" as "Docker": the engine's name as its makers write it.
+QString engineName(const std::string& engine) {
+    QString name = shownText(engine);
+    if (!name.isEmpty()) name[0] = name[0].toUpper();
+    return name;
+}
+
 QColor energyColour(EnergyColour colour, const Palette& colours) {
     switch (colour) {
     case EnergyColour::green:
@@ -162,11 +169,18 @@ void PortRowView::showFigures() {
     portLabel_->setText(QStringLiteral(":%1").arg(process_.port));
     nameLabel_->setText(shownText(process_.displayName));
 
-    const QString host = text(rawValue(process_.terminal.kind));
+    // A container runs under its engine, not in a terminal of the desktop.
+    const auto& container = process_.container;
+    const QString host =
+        container ? engineName(container->engine) : text(rawValue(process_.terminal.kind));
     const EnergyLevel energy = energyLevel(process_.energyImpact);
     const auto now = std::chrono::system_clock::now();
-    figures_[0]->setContent(terminalSymbol(process_.terminal.kind), host, colours.secondary);
-    InstantTooltip::of(figures_[0])->setText(QStringLiteral("Launched from ") + host);
+    figures_[0]->setContent(container ? QStringLiteral("shippingbox")
+                                      : terminalSymbol(process_.terminal.kind),
+                            host, colours.secondary);
+    InstantTooltip::of(figures_[0])
+        ->setText((container ? QStringLiteral("Runs in ") : QStringLiteral("Launched from ")) +
+                  host);
     figures_[1]->setContent(QStringLiteral("clock"), text(formatUptime(process_.uptime(now))),
                             colours.secondary);
     figures_[2]->setContent(QStringLiteral("cpu"), text(formatPercent(process_.cpuPercent)),
