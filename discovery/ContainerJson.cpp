@@ -83,6 +83,12 @@ std::optional<int64_t> digits(std::string_view text, size_t at, size_t count) {
     return static_cast<int64_t>(*value);
 }
 
+bool isContainerId(std::string_view id) {
+    return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
+}
+
 } // namespace
 
 std::optional<std::vector<RunningContainer>> parseContainerList(std::string_view text,
@@ -99,7 +105,9 @@ std::optional<std::vector<RunningContainer>> parseContainerList(std::string_view
         container.info.image = stringMember(entry, "Image").value_or("");
         container.info.engine = engine;
         container.ports = publishedTcpPorts(entry);
-        if (container.info.id.empty() || container.info.name.empty() || container.ports.empty())
+        // The id goes into the paths of later requests: only the engines' own hex ids do.
+        if (!isContainerId(container.info.id) || container.info.name.empty() ||
+            container.ports.empty())
             continue;
         const json* labels = member(entry, "Labels");
         const json none;

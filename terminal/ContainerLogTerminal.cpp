@@ -3,7 +3,8 @@
 namespace tarnwick {
 
 std::vector<std::string> containerLogCommand(const ContainerInfo& container) {
-    return {container.engine == "podman" ? "podman" : "docker", "logs", "-f", container.name};
+    // The name comes from the engine's answer: after "--" it cannot pass for an option.
+    return {container.engine == "podman" ? "podman" : "docker", "logs", "-f", "--", container.name};
 }
 
 std::vector<LaunchCommand> terminalRunCommands(const std::string& directory,

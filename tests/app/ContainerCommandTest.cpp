@@ -110,8 +110,8 @@ TEST_F(ContainerCommandTest, FocusFollowsTheLogOrSaysWhyItCannot) {
     EXPECT_EQ(shown.out, "Port " + port() +
                              ": container shop-web-1; opening a terminal that follows its log.\n");
     EXPECT_TRUE(eventually([&] { return readFile(record).value_or("").ends_with("\n"); }));
-    EXPECT_EQ(readFile(record),
-              folder.str() + "/shop --dir=" + folder.str() + "/shop docker logs -f shop-web-1\n");
+    EXPECT_EQ(readFile(record), folder.str() + "/shop --dir=" + folder.str() +
+                                    "/shop docker logs -f -- shop-web-1\n");
 
     const auto refused = tarnwick({"focus", port()}, {path, "DISPLAY=", "WAYLAND_DISPLAY="});
     EXPECT_EQ(refused.exitCode(), 1);

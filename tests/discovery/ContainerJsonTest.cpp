@@ -48,6 +48,12 @@ TEST(ContainerJsonTest, SkipsWhatIsNotARunningContainerAndRefusesWhatIsNotAList)
         {R"([{"Id":"a","Names":["/x"],"Ports":[{"PublicPort":70000,"Type":"tcp"}]}])", 0},
         {R"([{"Id":"a","Names":["/x"],"Ports":[{"PublicPort":"80","Type":"tcp"}]}])", 0},
         {R"([{"Id":"a","Names":["/x"],"Ports":"80"}, 7, null])", 0},
+        // Ids that would change the path of a later request.
+        {R"([{"Id":"a/../../v1/x","Names":["/x"],"Ports":[{"PublicPort":80,"Type":"tcp"}]}])", 0},
+        {R"([{"Id":"a HTTP/1.1\r\nX: y","Names":["/x"],)"
+         R"("Ports":[{"PublicPort":80,"Type":"tcp"}]}])",
+         0},
+        {R"([{"Id":"ABC","Names":["/x"],"Ports":[{"PublicPort":80,"Type":"tcp"}]}])", 0},
         {R"([{"Id":"a","Names":["/x"],"Labels":{"com.docker.compose.project":"p"},)"
          R"("Ports":[{"PublicPort":80,"Type":"tcp"}]}])",
          1},

@@ -24,9 +24,12 @@ public:
 
 TEST(ContainerLogTerminalTest, FollowsTheLogWithTheEnginesOwnCommand) {
     EXPECT_EQ(containerLogCommand({"abc", "shop-web-1", "node:20", "docker"}),
-              (std::vector<std::string>{"docker", "logs", "-f", "shop-web-1"}));
+              (std::vector<std::string>{"docker", "logs", "-f", "--", "shop-web-1"}));
     EXPECT_EQ(containerLogCommand({"abc", "pg", "postgres:16", "podman"}),
-              (std::vector<std::string>{"podman", "logs", "-f", "pg"}));
+              (std::vector<std::string>{"podman", "logs", "-f", "--", "pg"}));
+    EXPECT_EQ(containerLogCommand({"abc", "-H=tcp://elsewhere", "x", "docker"}),
+              (std::vector<std::string>{"docker", "logs", "-f", "--", "-H=tcp://elsewhere"}))
+        << "a name that looks like an option stays a name";
 }
 
 TEST(ContainerLogTerminalTest, EachTerminalGetsTheCommandAfterItsOwnOption) {
@@ -82,7 +85,7 @@ TEST(ContainerLogTerminalTest, OpensTheFirstTerminalThatStartsInTheComposeFolder
     ASSERT_EQ(started.size(), 2U);
     EXPECT_EQ(started[1].first, (LaunchCommand{"/usr/bin/gnome-terminal",
                                                {"--working-directory=/home/dev/shop", "--",
-                                                "docker", "logs", "-f", "shop-web-1"}}));
+                                                "docker", "logs", "-f", "--", "shop-web-1"}}));
     EXPECT_EQ(started[1].second, "/home/dev/shop");
 
     started.clear();
