@@ -27,16 +27,10 @@ namespace {
 
 constexpr const char* kOsascript = "/usr/bin/osascript";
 
-// The desktop behind the terminal actions: the system's script runner where it exists, else
-// tmux and the X11 window manager.
-void activateTerminal(const ProcessInfoSource& processes, const TerminalBackendConfig& config,
-                      TerminalKind kind, const std::optional<std::string>& tty,
-                      const std::optional<std::string>& cwd, int32_t pid) {
-    const std::string home = homeFolder();
-    if (access(kOsascript, X_OK) == 0) {
-        runOsascript(activationScript(kind, tty, cwd, home));
-        return;
-    }
+// Runs `act` with the desktop's terminals, tmux and the X11 window manager.
+template <typename Act>
+void withDesktopTerminals(const ProcessInfoSource& processes, const TerminalBackendConfig& config,
+                          const std::string& home, Act&& act) {
     X11WindowActivator windows(config.display);
     TmuxCommandControl tmux(config.tmuxSockets);
     std::optional<std::string> terminalVariable;
@@ -54,30 +48,30 @@ void activateTerminal(const ProcessInfoSource& processes, const TerminalBackendC
             },
         .home = home,
     };
-    performTerminalAction(backend, kind, tty, cwd, pid);
+    act(backend);
+}
+
+// The desktop behind the terminal actions: the system's script runner where it exists, else
+// tmux and the X11 window manager.
+void activateTerminal(const ProcessInfoSource& processes, const TerminalBackendConfig& config,
+                      TerminalKind kind, const std::optional<std::string>& tty,
+                      const std::optional<std::string>& cwd, int32_t pid) {
+    const std::string home = homeFolder();
+    if (access(kOsascript, X_OK) == 0) {
+        runOsascript(activationScript(kind, tty, cwd, home));
+        return;
+    }
+    withDesktopTerminals(processes, config, home, [&](TerminalBackend& backend) {
+        performTerminalAction(backend, kind, tty, cwd, pid);
+    });
 }
 
 // The desktop's terminals, with no tmux pane or window to find: the log opens in a new one.
 void followContainerLog(const ProcessInfoSource& processes, const TerminalBackendConfig& config,
                         const ContainerInfo& container, const std::optional<std::string>& cwd) {
-    X11WindowActivator windows(config.display);
-    TmuxCommandControl tmux(config.tmuxSockets);
-    std::optional<std::string> terminalVariable;
-    if (const char* variable = std::getenv("TERMINAL")) terminalVariable = variable;
-    TerminalBackend backend{
-        .processes = processes,
-        .windows = windows,
-        .tmux = tmux,
-        .findProgram = program::findOnPath,
-        .terminalVariable = terminalVariable,
-        .start =
-            [](const LaunchCommand& command, const std::string& directory) {
-                return program::startDetached(command.program, command.arguments, directory)
-                    .has_value();
-            },
-        .home = homeFolder(),
-    };
-    openContainerLog(backend, container, cwd);
+    withDesktopTerminals(processes, config, homeFolder(), [&](TerminalBackend& backend) {
+        openContainerLog(backend, container, cwd);
+    });
 }
 
 } // namespace
