@@ -16,6 +16,9 @@ struct ContainerInfo {
     std::string image;
     std::string engine; // "docker" or "podman"
 
+    // "engine/id": one container, whichever engine runs it.
+    std::string key() const { return engine + "/" + id; }
+
     bool operator==(const ContainerInfo&) const = default;
 };
 

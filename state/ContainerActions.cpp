@@ -6,7 +6,7 @@ void TarnwickViewModel::stopContainer(const ContainerInfo& container, bool force
     if (!dependencies_.containers) return;
     // Until its stop has ended, a scan that still lists the container must not bring its rows
     // back; the stop waits for the engine, up to its grace period, so it runs on a worker.
-    const std::string key = container.engine + "/" + container.id;
+    const std::string key = container.key();
     stoppingContainers_.insert(key);
     const bool started = WorkQueue::detached().post(
         [this, replies = replies_, source = dependencies_.containers, container, force, key] {
@@ -23,8 +23,7 @@ std::vector<PortProcess>
 TarnwickViewModel::withoutStoppingContainers(std::vector<PortProcess> rows) const {
     if (stoppingContainers_.empty()) return rows;
     std::erase_if(rows, [this](const PortProcess& row) {
-        return row.container &&
-               stoppingContainers_.contains(row.container->engine + "/" + row.container->id);
+        return row.container && stoppingContainers_.contains(row.container->key());
     });
     return rows;
 }

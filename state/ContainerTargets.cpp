@@ -8,7 +8,7 @@ std::vector<ContainerInfo> eachContainerOnce(const std::vector<PortProcess>& row
     std::vector<ContainerInfo> containers;
     std::unordered_set<std::string> seen;
     for (const auto& row : rows)
-        if (row.container && seen.insert(row.container->engine + "/" + row.container->id).second)
+        if (row.container && seen.insert(row.container->key()).second)
             containers.push_back(*row.container);
     return containers;
 }

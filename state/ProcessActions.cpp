@@ -86,7 +86,7 @@ void TarnwickViewModel::killAllVisibleDevServers() {
             dependencies_.signaller->signal(watcher.pid, watcher.startTicks, SIGTERM);
     std::unordered_set<std::string> containers;
     for (const auto& container : eachContainerOnce(targets)) {
-        containers.insert(container.id);
+        containers.insert(container.key());
         stopContainer(container, false);
     }
     std::unordered_set<int32_t> pids;
@@ -98,7 +98,7 @@ void TarnwickViewModel::killAllVisibleDevServers() {
     setIsConfirmingKillAll(false);
     auto rows = processes_;
     std::erase_if(rows, [&](const PortProcess& p) {
-        return p.container ? containers.contains(p.container->id) : pids.contains(p.pid);
+        return p.container ? containers.contains(p.container->key()) : pids.contains(p.pid);
     });
     setProcesses(std::move(rows));
     syncSelection(false);
