@@ -15,14 +15,6 @@ namespace tarnwick {
 // `docker logs -f NAME`, or `podman logs -f NAME`.
 std::vector<std::string> containerLogCommand(const ContainerInfo& container);
 
-// The ways to open a terminal in `directory` that runs `command` (the program, then its
-// arguments), in the order of terminalLaunchCommands, each with its emulator's option for a
-// command. The command's words stay separate arguments: no shell ever reads them.
-std::vector<LaunchCommand> terminalRunCommands(const std::string& directory,
-                                               const std::vector<std::string>& command,
-                                               const std::optional<std::string>& terminalVariable,
-                                               const ProgramFinder& find);
-
 // Opens the first terminal that starts, in `cwd` (else the home folder), following the log.
 void openContainerLog(TerminalBackend& backend, const ContainerInfo& container,
                       const std::optional<std::string>& cwd);

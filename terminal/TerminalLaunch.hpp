@@ -27,4 +27,11 @@ terminalLaunchCommands(const std::string& directory,
                        const std::optional<std::string>& terminalVariable,
                        const ProgramFinder& find);
 
+// The same ways, each running `command` (the program, then its arguments) with its emulator's
+// option for a command. The command's words stay separate arguments: no shell ever reads them.
+std::vector<LaunchCommand> terminalRunCommands(const std::string& directory,
+                                               const std::vector<std::string>& command,
+                                               const std::optional<std::string>& terminalVariable,
+                                               const ProgramFinder& find);
+
 } // namespace tarnwick
