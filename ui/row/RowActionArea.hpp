@@ -24,7 +24,6 @@ public:
 
     // None hides the area, so it takes no room.
     void setMode(Mode mode);
-    Mode mode() const { return mode_; }
     // What the buttons' hints name.
     void setTarget(int64_t port, TerminalKind kind);
     void applyColours(const Palette& colours);
@@ -41,7 +40,6 @@ private:
     void ensureConfirmation();
     void applyHints();
 
-    Mode mode_ = Mode::none;
     int64_t port_ = 0;
     TerminalKind kind_ = TerminalKind::unknown;
     QWidget* actions_ = nullptr;      // open, terminal, kill

@@ -20,7 +20,6 @@ public:
 
     QString text() const { return text_; }
     void setText(const QString& text);
-    bool isBlended() const { return blended_; }
     // The bubble's own rectangle, without the shadow's room, in this window's coordinates.
     QRect bubbleRect() const;
     QSize bubbleSize() const;
