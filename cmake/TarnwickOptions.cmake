@@ -26,25 +26,48 @@ function(tarnwick_library name dir)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# One test executable per *Test.cpp file of a folder, linked with the given libraries.
+# One program of tests from `sources`, linked with the libraries after them; ctest lists each
+# of its cases as a test of its own.
+function(tarnwick_test_program name serial)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "SOURCES;LIBRARIES")
+    add_executable(${name} ${arg_SOURCES})
+    target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gtest_main
+                          Threads::Threads)
+    target_compile_definitions(${name} PRIVATE
+        TARNWICK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+        TARNWICK_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+        TARNWICK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial})
+endfunction()
+
+# The tests of one folder of tests/, its subfolders included, as one program linked with the
+# given libraries: a few programs link fast and keep the build small. A *SerialTest.cpp file
+# holds tests that must not share the machine with others (they compare machine-wide readings
+# or take a display's keys): such files make a second program, whose tests ctest runs alone
+# even under -j. Any other .cpp of the folder is a helper both programs take.
 function(tarnwick_tests dir)
-    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*Test.cpp)
-    foreach(test ${tests})
-        get_filename_component(name ${test} NAME_WE)
-        add_executable(${name} ${test})
-        target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main Threads::Threads)
-        target_compile_definitions(${name} PRIVATE
-            TARNWICK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-            TARNWICK_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
-            TARNWICK_BINARY_DIR="${CMAKE_BINARY_DIR}")
-        # A *SerialTest.cpp file holds tests that must not share the machine with others
-        # (they compare machine-wide readings); ctest runs them alone even under -j.
-        set(serial FALSE)
-        if(name MATCHES "SerialTest$")
-            set(serial TRUE)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    set(parallel)
+    set(serial)
+    set(helpers)
+    foreach(file ${files})
+        if(file MATCHES "SerialTest\\.cpp$")
+            list(APPEND serial ${file})
+        elseif(file MATCHES "Test\\.cpp$")
+            list(APPEND parallel ${file})
+        else()
+            list(APPEND helpers ${file})
         endif()
-        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial})
     endforeach()
+    string(REPLACE "/" "_" program ${dir})
+    if(parallel)
+        tarnwick_test_program(${program}_tests FALSE SOURCES ${parallel} ${helpers}
+                              LIBRARIES ${ARGN})
+    endif()
+    if(serial)
+        tarnwick_test_program(${program}_serial_tests TRUE SOURCES ${serial} ${helpers}
+                              LIBRARIES ${ARGN})
+    endif()
 endfunction()
 
 # The targets defined in `dir` and the folders below it, into `out`.
