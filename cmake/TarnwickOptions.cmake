@@ -27,12 +27,16 @@ function(tarnwick_library name dir)
 endfunction()
 
 # One program of tests from `sources`, linked with the libraries after them; ctest lists each
-# of its cases as a test of its own.
+# of its cases as a test of its own. With tarnwick_test_launcher set, the program runs through
+# that program (given the test's command line).
 function(tarnwick_test_program name serial)
     cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "SOURCES;LIBRARIES")
     add_executable(${name} ${arg_SOURCES})
     target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gtest_main
                           Threads::Threads)
+    if(tarnwick_test_launcher)
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${tarnwick_test_launcher})
+    endif()
     target_compile_definitions(${name} PRIVATE
         TARNWICK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         TARNWICK_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
