@@ -2,6 +2,9 @@
 
 #include "base/Decimal.hpp"
 
+#include <charconv>
+#include <cmath>
+
 namespace tarnwick::cli {
 
 std::optional<int64_t> parseNumber(std::string_view text, int64_t low, int64_t high) {
@@ -13,6 +16,28 @@ std::optional<int64_t> parseNumber(std::string_view text, int64_t low, int64_t h
 std::optional<int64_t> parsePort(std::string_view text) {
     if (text.starts_with(':')) text.remove_prefix(1);
     return parseNumber(text, 1, 65535);
+}
+
+std::optional<PortRange> parsePortRange(std::string_view text) {
+    const size_t dash = text.find('-');
+    if (dash == std::string_view::npos) {
+        const auto port = parsePort(text);
+        if (!port) return std::nullopt;
+        return PortRange{*port, *port};
+    }
+    const auto low = parsePort(text.substr(0, dash));
+    const auto high = parseNumber(text.substr(dash + 1), 1, 65535);
+    if (!low || !high || *high < *low) return std::nullopt;
+    return PortRange{*low, *high};
+}
+
+std::optional<double> parseSeconds(std::string_view text, double most) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(value) || value < 0 || value > most)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace tarnwick::cli
