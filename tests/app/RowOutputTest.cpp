@@ -72,17 +72,16 @@ TEST(RowOutputTest, JsonHoldsEveryFieldInOrder) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : ordered[1].items())
         keys.push_back(key);
-    EXPECT_EQ(keys,
-              (std::vector<std::string>{"pid", "port", "command", "isDevelopmentProcess",
-                                        "displayName", "cwd", "terminal", "startDate", "cpuPercent",
-                                        "memoryBytes", "energyImpact", "container", "watcher",
-                                        "addresses", "exposed"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"pid", "port", "command", "isDevelopmentProcess",
+                                              "displayName", "cwd", "terminal", "startDate",
+                                              "cpuPercent", "memoryBytes", "energyImpact",
+                                              "container", "watcher", "addresses", "exposed"}));
     EXPECT_TRUE(rows[0]["cwd"].is_null());
     EXPECT_TRUE(rows[0]["startDate"].is_null());
     EXPECT_TRUE(rows[0]["container"].is_null());
     EXPECT_TRUE(rows[0]["watcher"].is_null());
     EXPECT_EQ(rows[0]["terminal"]["kind"], "Unknown");
-    EXPECT_EQ(rows[0]["addresses"], (nlohmann::json{"127.0.0.1:3000"}));
+    EXPECT_EQ(rows[0]["addresses"], nlohmann::json::array({"127.0.0.1:3000"}));
     EXPECT_EQ(rows[0]["exposed"], false);
 
     const auto& row = rows[1];
@@ -103,7 +102,7 @@ TEST(RowOutputTest, JsonHoldsEveryFieldInOrder) {
                                                 {"image", "postgres:16"},
                                                 {"engine", "docker"}}));
     EXPECT_EQ(row["watcher"], (nlohmann::json{{"pid", 7}, {"name", "nodemon"}}));
-    EXPECT_EQ(row["addresses"], (nlohmann::json{"0.0.0.0:5432", "[::1]:5432"}));
+    EXPECT_EQ(row["addresses"], nlohmann::json::array({"0.0.0.0:5432", "[::1]:5432"}));
     EXPECT_EQ(row["exposed"], true);
 
     std::ostringstream none;
