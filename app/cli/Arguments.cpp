@@ -1,6 +1,7 @@
 #include "app/cli/Arguments.hpp"
 
 #include "base/Decimal.hpp"
+#include "base/UnicodeText.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -38,6 +39,24 @@ std::optional<double> parseSeconds(std::string_view text, double most) {
         !std::isfinite(value) || value < 0 || value > most)
         return std::nullopt;
     return value;
+}
+
+SecondsOption secondsOption(const std::vector<std::string>& args, size_t& i,
+                            std::string_view command, std::string_view name, double most,
+                            std::ostream& err) {
+    const std::string& arg = args[i];
+    const std::string joined = std::string(name) + "=";
+    if (arg != name && !arg.starts_with(joined)) return {};
+    if (arg == name && i + 1 == args.size()) {
+        err << "tarnwick " << command << ": " << name << " needs a number of seconds\n";
+        return {.present = true, .seconds = std::nullopt};
+    }
+    const std::string value = arg == name ? args[++i] : arg.substr(joined.size());
+    const auto seconds = parseSeconds(value, most);
+    if (!seconds)
+        err << "tarnwick " << command << ": " << name << " takes seconds from 0 to " << most
+            << ", not '" << text::displaySafe(value) << "'\n";
+    return {.present = true, .seconds = seconds};
 }
 
 } // namespace tarnwick::cli

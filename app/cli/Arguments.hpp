@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwick::cli {
 
@@ -21,5 +24,14 @@ struct PortRange {
 std::optional<PortRange> parsePortRange(std::string_view text);
 // Seconds for a time-out or an interval: a finite decimal from 0 to `most`.
 std::optional<double> parseSeconds(std::string_view text, double most);
+
+// An option of seconds, written `--NAME SECONDS` or `--NAME=SECONDS`.
+struct SecondsOption {
+    bool present = false;          // args[i] is the option; i is past its value
+    std::optional<double> seconds; // nothing when present: the usage error is written
+};
+SecondsOption secondsOption(const std::vector<std::string>& args, size_t& i,
+                            std::string_view command, std::string_view name, double most,
+                            std::ostream& err);
 
 } // namespace tarnwick::cli

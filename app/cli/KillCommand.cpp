@@ -85,20 +85,10 @@ int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             force = true;
         } else if (arg == "--with-watcher") {
             withWatcher = true;
-        } else if (arg == "--timeout" || arg.starts_with("--timeout=")) {
-            const bool separate = arg == "--timeout";
-            if (separate && i + 1 == args.size()) {
-                err << "tarnwick kill: --timeout needs a number of seconds\n";
-                return 2;
-            }
-            const std::string value =
-                separate ? args[++i] : arg.substr(std::string_view("--timeout=").size());
-            timeout = parseSeconds(value, 3600);
-            if (!timeout) {
-                err << "tarnwick kill: --timeout takes seconds from 0 to 3600, not '"
-                    << text::displaySafe(value) << "'\n";
-                return 2;
-            }
+        } else if (const auto option = secondsOption(args, i, "kill", "--timeout", 3600, err);
+                   option.present) {
+            if (!option.seconds) return 2;
+            timeout = option.seconds;
         } else if (auto target = parseTarget(arg)) {
             targets.push_back(std::move(*target));
         } else {

@@ -26,28 +26,14 @@ int runList(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             exposedOnly = true;
         } else if (arg == "--lsof") {
             options.useLsof = true;
-        } else if (arg == "--interval" || arg.starts_with("--interval=")) {
-            std::string value;
-            if (arg == "--interval") {
-                if (i + 1 == args.size()) {
-                    err << "tarnwick list: --interval needs a number of seconds\n";
-                    return 2;
-                }
-                value = args[++i];
-            } else {
-                value = arg.substr(std::string_view("--interval=").size());
-            }
-            const auto seconds = parseSeconds(value, 60);
-            if (!seconds) {
-                err << "tarnwick list: --interval takes seconds from 0 to 60, not '"
-                    << text::displaySafe(value) << "'\n";
-                return 2;
-            }
-            options.interval = *seconds;
+        } else if (const auto option = secondsOption(args, i, "list", "--interval", 60, err);
+                   option.present) {
+            if (!option.seconds) return 2;
+            options.interval = *option.seconds;
         } else if (arg == "--help" || arg == "-h") {
             out << usage;
             return 0;
-        } else if (!arg.starts_with("-") || arg.starts_with(":")) {
+        } else if (!arg.starts_with("-")) {
             const auto range = parsePortRange(arg);
             if (!range) {
                 err << "tarnwick list: '" << text::displaySafe(arg)

@@ -32,20 +32,10 @@ int runWait(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             untilFree = true;
         } else if (arg == "--listening") {
             untilFree = false;
-        } else if (arg == "--timeout" || arg.starts_with("--timeout=")) {
-            const bool separate = arg == "--timeout";
-            if (separate && i + 1 == args.size()) {
-                err << "tarnwick wait: --timeout needs a number of seconds\n";
-                return 2;
-            }
-            const std::string value =
-                separate ? args[++i] : arg.substr(std::string_view("--timeout=").size());
-            timeout = parseSeconds(value, 86400);
-            if (!timeout) {
-                err << "tarnwick wait: --timeout takes seconds from 0 to 86400, not '"
-                    << text::displaySafe(value) << "'\n";
-                return 2;
-            }
+        } else if (const auto option = secondsOption(args, i, "wait", "--timeout", 86400, err);
+                   option.present) {
+            if (!option.seconds) return 2;
+            timeout = option.seconds;
         } else if (!port && parsePort(arg)) {
             port = parsePort(arg);
         } else {
@@ -75,26 +65,6 @@ int runWait(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         << (untilFree ? " is still listened on" : " is still free") << " after " << *timeout
         << " s\n";
     return 1;
-}
-
-int runComplete(const std::vector<std::string>& args, std::ostream& out,
-                const CommandParts& parts) {
-    const bool targets = args.size() == 1 && args[0] == "targets";
-    if (!targets && !(args.size() == 1 && args[0] == "ports")) return 2;
-    std::vector<int64_t> ports;
-    std::vector<int32_t> pids;
-    for (const auto& row : scanRows({.showAll = true, .useLsof = false, .interval = 0}, parts)) {
-        if (std::find(ports.begin(), ports.end(), row.port) == ports.end())
-            ports.push_back(row.port);
-        if (row.pid > 0 && std::find(pids.begin(), pids.end(), row.pid) == pids.end())
-            pids.push_back(row.pid);
-    }
-    for (const int64_t port : ports)
-        out << port << "\n";
-    if (targets)
-        for (const int32_t pid : pids)
-            out << "pid:" << pid << "\n";
-    return 0;
 }
 
 } // namespace tarnwick::cli
