@@ -1,6 +1,7 @@
 #include "app/cli/options/CommandTable.hpp"
 
 #include <algorithm>
+#include <vector>
 
 namespace tarnwick::cli {
 
@@ -140,14 +141,31 @@ std::string programUsage() {
 }
 
 std::string commandUsage(const CommandSpec& command) {
-    std::string out = "Usage: tarnwick " + std::string(command.name);
-    if (!command.operands.empty()) out += " " + std::string(command.operands);
+    // The synopsis wraps before 80 columns, under the first operand.
+    const std::string head = "Usage: tarnwick " + std::string(command.name) + " ";
+    std::vector<std::string> words;
+    if (!command.operands.empty()) words.emplace_back(command.operands);
     for (const auto& option : command.options) {
         if (option.name == "--help") continue;
-        out += " [" + std::string(option.name);
-        if (!option.value.empty()) out += " " + std::string(option.value);
-        out += "]";
+        std::string word = "[" + std::string(option.name);
+        if (!option.value.empty()) word += " " + std::string(option.value);
+        words.push_back(word + "]");
     }
+    std::string out = head;
+    size_t column = head.size();
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i && column + 1 + words[i].size() > 80) {
+            out += "\n" + std::string(head.size(), ' ');
+            column = head.size();
+        } else if (i) {
+            out += ' ';
+            ++column;
+        }
+        out += words[i];
+        column += words[i].size();
+    }
+    while (out.ends_with(' '))
+        out.pop_back();
     out += "\n\n" + std::string(command.description) + "\n\n";
     appendOptions(out, command.options);
     return out;
