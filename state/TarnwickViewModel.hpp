@@ -3,6 +3,7 @@
 #include "base/WorkQueue.hpp"
 #include "discovery/ScanPipeline.hpp"
 #include "state/HotKeyConfig.hpp"
+#include "state/HotKeyStatus.hpp"
 #include "state/KeyEvent.hpp"
 #include "state/LoginItem.hpp"
 #include "state/Preferences.hpp"
@@ -80,7 +81,11 @@ public:
     bool stopWatcherOnKill() const { return stopWatcherOnKill_; }
     void setStopWatcherOnKill(bool value);
     HotKeyConfig hotKeyConfig() const { return hotKeyConfig_; }
+    // A new combination after a taken one switches the shortcut back on.
     void setHotKeyConfig(HotKeyConfig value);
+    // Not stored: each session finds out again.
+    const HotKeyStatus& hotKeyStatus() const { return hotKeyStatus_; }
+    void setHotKeyStatus(HotKeyStatus value);
     bool isRecordingHotKey() const { return isRecordingHotKey_; }
     void setIsRecordingHotKey(bool value);
     bool keyboardNavigationActive() const { return keyboardNavigationActive_; }
@@ -157,6 +162,7 @@ signals:
     void hotKeyEnabledChanged();
     void stopWatcherOnKillChanged();
     void hotKeyConfigChanged();
+    void hotKeyStatusChanged();
     void isRecordingHotKeyChanged();
     void keyboardNavigationActiveChanged();
     void selectedProcessIDChanged();
@@ -194,6 +200,7 @@ private:
     bool hotKeyEnabled_ = true;
     bool stopWatcherOnKill_ = false;
     HotKeyConfig hotKeyConfig_ = defaultShortcut;
+    HotKeyStatus hotKeyStatus_;
     bool isRecordingHotKey_ = false;
     bool keyboardNavigationActive_ = false;
     std::optional<std::string> selectedProcessID_;

@@ -108,6 +108,7 @@ TEST_F(X11HotKey, ACombinationAnotherClientGrabbedFirstFailsWithBadAccess) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Global hotkey registration failed with status 10\n");
     EXPECT_FALSE(hotKey.isActive());
+    EXPECT_EQ(hotKey.status().problem, HotKeyStatus::Problem::taken);
     EXPECT_TRUE(hotKey.update(defaultShortcut)) << "a free combination still registers";
 }
 
@@ -117,6 +118,7 @@ TEST(X11HotKeyBackend, WithoutAConnectionRegistrationFails) {
     EXPECT_FALSE(hotKey.update(defaultShortcut));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Global hotkey registration failed with status -1\n");
+    EXPECT_EQ(hotKey.status().problem, HotKeyStatus::Problem::unavailable);
     EXPECT_TRUE(hotKey.update(std::nullopt));
 }
 

@@ -84,39 +84,92 @@ void PortalHotKeyBackend::removeHandler() {
 int PortalHotKeyBackend::registerHotKey(const HotKeyConfig& config, HotKeyId id) {
     const auto trigger = portalTrigger(config);
     if (!trigger) return statusNoTrigger;
-    if (session_.isEmpty()) {
-        const QString token = nextToken();
-        const auto [status, results] =
-            request(QStringLiteral("CreateSession"),
-                    {QVariantMap{{QStringLiteral("handle_token"), token},
-                                 {QStringLiteral("session_handle_token"), nextToken()}}},
-                    token);
-        if (status != 0) return status;
-        session_ = results.value(QStringLiteral("session_handle")).toString();
-        if (session_.isEmpty()) return statusCallFailed;
-    }
+    const bool newWish = lastWish_ && *lastWish_ != config;
+    lastWish_ = config;
+    assigned_.clear();
     const PortalShortcuts shortcuts{
         {kShortcutId,
          {{QStringLiteral("description"), QStringLiteral("Open the Tarnwick panel")},
           {QStringLiteral("preferred_trigger"), QString::fromStdString(*trigger)}}}};
+    const QVariant shortcutList = QVariant::fromValue(shortcuts);
+    if (session_.isEmpty()) {
+        if (const int status = createSession(shortcutList); status != 0) return status;
+    }
+    const QVariant session = QVariant::fromValue(QDBusObjectPath(session_));
+    // The desktop remembers the shortcut (and any trigger the user gave it since); binding
+    // again would open its settings dialog at every start.
+    if (!newWish) {
+        const QString token = nextToken();
+        const auto [status, results] =
+            request(QStringLiteral("ListShortcuts"),
+                    {session, QVariantMap{{QStringLiteral("handle_token"), token}}}, token);
+        if (status == 0) {
+            if (const int held = takeAnswer(results); held != statusNotBound) {
+                if (held != 0)
+                    closeSession();
+                else
+                    id_ = id;
+                return held;
+            }
+        }
+    }
     const QString token = nextToken();
-    const auto [status, results] =
-        request(QStringLiteral("BindShortcuts"),
-                {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(shortcuts),
-                 QString(), QVariantMap{{QStringLiteral("handle_token"), token}}},
-                token);
-    if (status != 0) {
+    const auto [status, results] = request(
+        QStringLiteral("BindShortcuts"),
+        {session, shortcutList, QString(), QVariantMap{{QStringLiteral("handle_token"), token}}},
+        token);
+    const int bound = status != 0 ? status : takeAnswer(results);
+    if (bound != 0) {
         // A refused binding leaves nothing behind that a later try would trip over.
         closeSession();
-        return status;
+        return bound;
     }
     id_ = id;
     return 0;
 }
 
+int PortalHotKeyBackend::createSession(const QVariant& shortcuts) {
+    const QString token = nextToken();
+    // The shortcuts go here as well: Plasma sets up its shortcut component from these and
+    // answers a later binding with none without them.
+    const auto [status, results] =
+        request(QStringLiteral("CreateSession"),
+                {QVariantMap{{QStringLiteral("handle_token"), token},
+                             {QStringLiteral("session_handle_token"), nextToken()},
+                             {QStringLiteral("shortcuts"), shortcuts}}},
+                token);
+    if (status != 0)
+        return statusNoSession + (status >= statusRefused ? status - statusRefused : 0);
+    session_ = results.value(QStringLiteral("session_handle")).toString();
+    return session_.isEmpty() ? statusNoSession : 0;
+}
+
+int PortalHotKeyBackend::takeAnswer(const QVariantMap& results) {
+    const QVariant list = results.value(QStringLiteral("shortcuts"));
+    if (!list.canConvert<QDBusArgument>()) return statusNotBound;
+    PortalShortcuts shortcuts;
+    list.value<QDBusArgument>() >> shortcuts;
+    for (const auto& shortcut : shortcuts) {
+        if (shortcut.id != kShortcutId) continue;
+        const auto description = shortcut.properties.find(QStringLiteral("trigger_description"));
+        if (description == shortcut.properties.end()) return 0;
+        // Named but empty: the desktop gave it no key, since another shortcut has ours.
+        if (description->toString().isEmpty()) return statusTaken;
+        assigned_ = description->toString().toStdString();
+        return 0;
+    }
+    return statusNotBound;
+}
+
 int PortalHotKeyBackend::unregisterHotKey() {
     closeSession();
     return 0;
+}
+
+HotKeyStatus::Problem PortalHotKeyBackend::problemOf(int status) const {
+    if (status >= statusNoSession) return HotKeyStatus::Problem::unavailable;
+    if (status == statusTaken) return HotKeyStatus::Problem::taken;
+    return HotKeyStatus::Problem::refused;
 }
 
 void PortalHotKeyBackend::activated(const QDBusMessage& signal) {
