@@ -209,10 +209,12 @@ TEST_F(PortalHotKey, ATakenTriggerIsAConflictAndAnotherOneIsBound) {
     EXPECT_EQ(hotKey->status().problem, HotKeyStatus::Problem::taken);
     EXPECT_FALSE(hotKey->isActive());
 
-    // The user records another: a new session, and this time a binding.
+    EXPECT_EQ(portal_->triggers, QStringList{"ALT+LOGO+p"}) << "held without a key: bound once";
+
+    // The user records another: a new session, and a binding that gets its key.
     const HotKeyConfig other{96, HotKeyConfig::control | HotKeyConfig::option};
     ASSERT_TRUE(hotKey->update(other));
-    EXPECT_EQ(portal_->triggers, QStringList{"CTRL+ALT+F5"});
+    EXPECT_EQ(portal_->triggers, (QStringList{"ALT+LOGO+p", "CTRL+ALT+F5"}));
     EXPECT_EQ(hotKey->status(), (HotKeyStatus{HotKeyStatus::Problem::none, "CTRL+ALT+F5"}));
     EXPECT_EQ(portal_->sessions, 2);
 }

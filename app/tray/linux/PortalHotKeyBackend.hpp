@@ -13,6 +13,8 @@
 
 namespace tarnwick {
 
+class KGlobalAccelRecord;
+
 // The system-wide shortcut through the desktop portal's GlobalShortcuts (Wayland sessions of
 // KDE Plasma 5.27+, GNOME 48+, Hyprland): a session, one shortcut whose preferred trigger is
 // ours, and its Activated signal. The desktop keeps the shortcut across sessions and may let
@@ -31,6 +33,7 @@ public:
     static constexpr int statusNoTrigger = 3;
     static constexpr int statusNotBound = 4;
     static constexpr int statusTaken = 5;
+    static constexpr int statusNoKey = 6; // only between the steps
     static constexpr int statusRefused = 100;
     static constexpr int statusNoSession = 200;
 
@@ -61,6 +64,13 @@ private:
     int createSession(const QVariant& shortcuts);
     // Our shortcut's trigger in a Response's "shortcuts", or a status.
     int takeAnswer(const QVariantMap& results);
+    // What an answer means for `config`: 0, a failure, or statusNotBound where a binding may
+    // still help. `bound`: the answer is a binding's.
+    int verdict(int answer, const HotKeyConfig& config, bool bound, bool newWish);
+    // Where Plasma keeps the shortcuts, what it really gave ours: the key, or none because
+    // another shortcut holds it (statusTaken).
+    int checkPlasmasRecord(const KGlobalAccelRecord& record, const HotKeyConfig& config,
+                           bool newWish);
     void closeSession();
 
     QDBusConnection bus_;
