@@ -10,6 +10,7 @@
 #include "state/ProcessSignaller.hpp"
 #include "state/ReplyGate.hpp"
 #include "state/UrlOpener.hpp"
+#include "terminal/TerminalOutcome.hpp"
 
 #include <QObject>
 #include <QTimer>
@@ -31,9 +32,12 @@ class TarnwickViewModel : public QObject {
     Q_OBJECT
 
 public:
+    // Carries out a row's terminal action without blocking the caller, and hands what came of
+    // it to `done` (on any thread).
     using TerminalAction =
         std::function<void(TerminalKind kind, const std::optional<std::string>& tty,
-                           const std::optional<std::string>& cwd, int32_t pid)>;
+                           const std::optional<std::string>& cwd, int32_t pid,
+                           std::function<void(const TerminalOutcome& outcome)> done)>;
     using SchemeProbe = std::function<std::string(int64_t port, double timeoutSeconds)>;
     using ContainerLogAction =
         std::function<void(const ContainerInfo& container, const std::optional<std::string>& cwd)>;
@@ -173,6 +177,8 @@ signals:
     void isMenuOpenChanged();
     // Asks the shell to close the panel.
     void closePopoverRequested();
+    // A row's terminal action could not do what it said, for the shell to tell the user.
+    void terminalActionFailed(const QString& message);
     // A scan has published its rows (after the selection followed them).
     void scanFinished();
 

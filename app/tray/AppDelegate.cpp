@@ -86,6 +86,9 @@ void AppDelegate::applicationDidFinishLaunching() {
         Qt::QueuedConnection);
 
     subscribeHotKey();
+    // The panel has closed by then: the desktop's notification says it.
+    connect(viewModel_.get(), &TarnwickViewModel::terminalActionFailed, this,
+            [this](const QString& message) { statusItem_->showMessage(message); });
 
     keyForwarder_ = new KeyForwarder(
         [this] {

@@ -303,6 +303,25 @@ TEST(AppDelegate, TheShortcutOpensThePanelForTheKeyboardAndClosesIt) {
     EXPECT_FALSE(tray.panel().isVisible());
 }
 
+TEST(AppDelegate, ARowsTerminalThatDidNotComeToTheFrontIsToldByTheIcon) {
+    TrayHarness tray;
+    ASSERT_TRUE(tray.launch());
+    tray.machine.focusOutcome = {TerminalOutcome::Window::notRaised};
+    PortProcess row = trayRow(10, 3000);
+    row.terminal = {TerminalKind::terminal, "pts/10"};
+    tray.model().showTerminal(row);
+    ASSERT_EVENTUALLY(!tray.desktop.item->messages.isEmpty());
+    EXPECT_EQ(tray.desktop.item->messages,
+              QStringList{"Port 3000: cannot show its terminal: the desktop did not bring its "
+                          "window to the front (sway, for one, only marks it as wanting "
+                          "attention)."});
+
+    tray.machine.focusOutcome = {};
+    tray.model().showTerminal(row);
+    settle();
+    EXPECT_EQ(tray.desktop.item->messages.size(), 1) << "nothing to tell when it came";
+}
+
 TEST(AppDelegate, ASessionWithoutTheServiceKeepsTheWishAndATakenCombinationSwitchesItOff) {
     TrayHarness tray;
     const auto shortcut = giveShortcut(tray);
