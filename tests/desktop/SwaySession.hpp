@@ -22,7 +22,9 @@ public:
             {"sway", "swaymsg", "waybar", "grim", "Xwayland", "dbus-daemon", "setpriv"});
     }
 
-    SwaySession() : HeadlessSession({.user = "nobody"}) {
+    // `activation`: the bus starts the services installed on the machine (a desktop portal).
+    explicit SwaySession(bool activation = false)
+        : HeadlessSession({.user = "nobody", .activation = activation}) {
         if (!busReady()) return;
         setVariable("XDG_CURRENT_DESKTOP", "sway");
         setVariable("XDG_SESSION_TYPE", "wayland");
