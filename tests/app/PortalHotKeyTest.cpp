@@ -1,12 +1,12 @@
 // The portal backend against a stand-in of the desktop portal's GlobalShortcuts on a private
-// session bus of the test's own dbus-daemon.
+// session bus of the test's own dbus-daemon, which starts no installed service.
 #include "app/tray/GlobalHotKey.hpp"
 #include "app/tray/linux/PortalHotKeyBackend.hpp"
 #include "app/tray/linux/PortalShortcut.hpp"
 
 #include "base/ProgramRunner.hpp"
 #include "tests/support/EventLoopWait.hpp"
-#include "tests/support/TestProcess.hpp"
+#include "tests/support/PrivateBus.hpp"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -18,8 +18,7 @@
 namespace tarnwick {
 namespace {
 
-using testing::Output;
-using testing::TestProcess;
+using testing::PrivateBus;
 
 // GlobalShortcuts as a portal offers it: sessions, bindings answered through request
 // objects, and an Activated signal the test fires.
@@ -86,15 +85,12 @@ public:
 class PortalHotKey : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto daemon = program::findOnPath("dbus-daemon");
-        if (!daemon) GTEST_SKIP() << "no dbus-daemon";
-        bus_ = std::make_unique<TestProcess>(
-            std::vector<std::string>{*daemon, "--session", "--nofork", "--print-address=1"},
-            testing::ProcessOptions{.output = Output::pipe, .errors = testing::Errors::quiet});
-        const auto address = bus_->readLine();
-        ASSERT_TRUE(address) << "dbus-daemon gave no address";
-        portalBus_ = QDBusConnection::connectToBus(QString::fromStdString(*address), "portal");
-        clientBus_ = QDBusConnection::connectToBus(QString::fromStdString(*address), "client");
+        if (!PrivateBus::available()) GTEST_SKIP() << "no dbus-daemon";
+        bus_ = std::make_unique<PrivateBus>();
+        const auto address = QString::fromStdString(bus_->address());
+        ASSERT_FALSE(address.isEmpty()) << "dbus-daemon gave no address";
+        portalBus_ = QDBusConnection::connectToBus(address, "portal");
+        clientBus_ = QDBusConnection::connectToBus(address, "client");
         ASSERT_TRUE(portalBus_.isConnected() && clientBus_.isConnected());
         portal_ = std::make_unique<StandInPortal>(portalBus_);
         ASSERT_TRUE(
@@ -106,7 +102,7 @@ protected:
         QDBusConnection::disconnectFromBus("portal");
     }
 
-    std::unique_ptr<TestProcess> bus_;
+    std::unique_ptr<PrivateBus> bus_;
     QDBusConnection portalBus_{""};
     QDBusConnection clientBus_{""};
     std::unique_ptr<StandInPortal> portal_;
@@ -143,16 +139,28 @@ TEST_F(PortalHotKey, ARefusedBindingFailsTheUpdate) {
 }
 
 TEST(PortalHotKeyAvailability, NoPortalOnTheBusIsNoBackend) {
-    // A bus without the portal: the connection to a daemon that owns no such name.
-    const auto daemon = program::findOnPath("dbus-daemon");
-    if (!daemon) GTEST_SKIP() << "no dbus-daemon";
-    TestProcess bus({*daemon, "--session", "--nofork", "--print-address=1"},
-                    {.output = Output::pipe, .errors = testing::Errors::quiet});
-    const auto address = bus.readLine();
-    ASSERT_TRUE(address);
-    auto connection = QDBusConnection::connectToBus(QString::fromStdString(*address), "empty");
+    // A bus without the portal, also on a machine that has one installed.
+    if (!PrivateBus::available()) GTEST_SKIP() << "no dbus-daemon";
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().empty());
+    auto connection = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "empty");
     EXPECT_FALSE(PortalHotKeyBackend::isAvailable(connection, 2000));
     QDBusConnection::disconnectFromBus("empty");
+}
+
+TEST(PortalHotKeyAvailability, TheTestBusCanStartNothingInstalled) {
+    // With the session bus's default configuration every installed service (the portal among
+    // them) is one call away from starting: the tests' bus lists none.
+    if (!PrivateBus::available()) GTEST_SKIP() << "no dbus-daemon";
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().empty());
+    auto connection = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "names");
+    const QDBusMessage reply = connection.call(
+        QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                       "org.freedesktop.DBus", "ListActivatableNames"));
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(reply.arguments().value(0).toStringList(), QStringList{"org.freedesktop.DBus"});
+    QDBusConnection::disconnectFromBus("names");
 }
 
 } // namespace
