@@ -184,6 +184,50 @@ TEST_F(TrayEndToEnd, RowButtonsOpenTheBrowserAndKillTheServer) {
     EXPECT_TRUE(opened.process->isRunning());
 }
 
+TEST_F(TrayEndToEnd, QuitInThePanelEndsTheProcessAlsoWithSettingsOpen) {
+    // Quitting asks every window to close; a window that refuses keeps the process alive.
+    // The Settings window beside the panel made that depend on the windows' order, so three
+    // rounds, each with a tarnwick of its own.
+    auto button = [](const AccessibleTree& t, const std::string& name) {
+        return t.find([&](const AccessibleNode& node) {
+            return node.role == "push button" && node.name == name;
+        });
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) {
+            startTarnwick();
+            ASSERT_TRUE(eventually([&] { return iconFrame().has_value(); }, kLimit));
+        }
+        ASSERT_TRUE(openPanel());
+        auto tree =
+            treeWhen([&](const AccessibleTree& t) { return button(t, "Settings").has_value(); });
+        ASSERT_TRUE(button(tree, "Settings")) << tree.dump();
+        desktop_->click(tree[*button(tree, "Settings")].extents.center());
+        auto& x = desktop_->windows();
+        ASSERT_TRUE(eventually(
+            [&] {
+                return x
+                    .find(x.root(),
+                          [&](xcb_window_t w) {
+                              return x.name(w) == "Tarnwick Settings" && x.isViewable(w);
+                          })
+                    .has_value();
+            },
+            kLimit))
+            << "no Settings window";
+
+        ASSERT_TRUE(openPanel());
+        tree = treeWhen([&](const AccessibleTree& t) { return button(t, "Quit").has_value(); });
+        ASSERT_TRUE(button(tree, "Quit")) << tree.dump();
+        desktop_->click(tree[*button(tree, "Quit")].extents.center());
+        const auto status = tarnwick_->wait(kLimit.count());
+        ASSERT_TRUE(status) << "tarnwick still runs after Quit";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+        stopTarnwick();
+    }
+}
+
 TEST_F(TrayEndToEnd, ASecondStartOpensTheFirstOnesPanelAndExits) {
     ASSERT_FALSE(panelFrame()) << "the panel opened by itself";
     const auto second = runToEnd({kTarnwick}, {.environment = desktop_->environment()});
