@@ -135,6 +135,37 @@ TEST(PortRowView, ShowsTheFiguresOfItsProcess) {
     EXPECT_EQ(panel.tooltipOf("terminalFigure"), "Runs in Podman");
 }
 
+TEST(PortRowView, AFigureThatGrowsWhileHiddenIsShownWhole) {
+    // The panel closed, or the row out of view: the uptime moves from "9m" to "10m" unseen.
+    struct Case {
+        const char* name;
+        std::function<void(Panel&, bool)> setShown;
+    };
+    const std::vector<Case> cases{
+        {"panel closed", [](Panel& p, bool shown) { p.window.setVisible(shown); }},
+        {"row hidden", [](Panel& p, bool shown) { p.row->setVisible(shown); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine machine;
+        PortProcess process = makeProcess();
+        process.startDate = std::chrono::system_clock::now() - 9min - 30s;
+        Panel panel(*machine.model, process);
+        const auto* uptime = panel.find<FigureItem>("uptimeFigure");
+        ASSERT_EQ(uptime->shownText(), "9m");
+
+        c.setShown(panel, false);
+        Panel::settle();
+        process.startDate = std::chrono::system_clock::now() - 10min - 30s;
+        panel.row->setProcess(process);
+        Panel::settle();
+        c.setShown(panel, true);
+        Panel::settle();
+        EXPECT_EQ(uptime->text(), "10m");
+        EXPECT_EQ(uptime->shownText(), "10m") << "drawn " << uptime->width() << " wide";
+    }
+}
+
 TEST(PortRowView, TerminalItemAndButtonFollowTheHost) {
     struct Case {
         TerminalKind kind;
