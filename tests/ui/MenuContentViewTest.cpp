@@ -239,7 +239,7 @@ TEST(MenuContentView, KeyHintsWhileTheKeyboardDrivesTheList) {
     QStringList hints;
     for (const KeyHint* hint : reveal.findChildren<KeyHint*>())
         hints << hint->key() + " " + hint->label();
-    EXPECT_EQ(hints, (QStringList{"↑↓ Navigate", "O Open", "T Terminal", "K Kill", "⎋ Close"}));
+    EXPECT_EQ(hints, (QStringList{"↑↓ Navigate", "O Open", "T Terminal", "K Kill", "Esc Close"}));
 
     menu.model().setKeyboardNavigationActive(false);
     EXPECT_FALSE(separator.isVisible());
