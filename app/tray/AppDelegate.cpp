@@ -67,13 +67,14 @@ void AppDelegate::applicationDidFinishLaunching() {
         trayPoll_.start(options_.trayPollMs);
     }
 
-    // The count as published, repeats dropped, applied on a later turn of the event loop.
+    // The count as published, repeats dropped, applied on a later turn of the event loop. The
+    // list comes filtered by the show-all preference it was scanned with, which names it.
     auto countChanged = [this] {
-        const qsizetype count = qsizetype(viewModel_->processes().size());
+        const std::pair count{qsizetype(viewModel_->processes().size()), viewModel_->showAll()};
         if (publishedCount_ == count) return;
         publishedCount_ = count;
         QMetaObject::invokeMethod(
-            this, [this, count] { publishCount(count); }, Qt::QueuedConnection);
+            this, [this, count] { publishCount(count.first, count.second); }, Qt::QueuedConnection);
     };
     connect(viewModel_.get(), &TarnwickViewModel::processesChanged, this, countChanged);
     countChanged();
@@ -231,8 +232,8 @@ void AppDelegate::sizeWindow() {
     if (menuPanel_->size() != target) menuPanel_->resize(target);
 }
 
-void AppDelegate::publishCount(qsizetype count) {
-    if (statusItem_) statusItem_->setCount(count);
+void AppDelegate::publishCount(qsizetype count, bool allPorts) {
+    if (statusItem_) statusItem_->setCount(count, allPorts);
     if (menuPanel_) menuPanel_->setWindowTitle(windowTitle(count));
 }
 

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace tarnwick {
 class GlobalHotKey;
@@ -92,7 +93,7 @@ private:
     void updatePanelAnchor(const Rect& button, const std::optional<Screen>& screen);
     void positionPanel();
     void sizeWindow();
-    void publishCount(qsizetype count);
+    void publishCount(qsizetype count, bool allPorts);
     void activated(QSystemTrayIcon::ActivationReason reason);
     void subscribeHotKey();
     void applyHotKey(bool enabled, const HotKeyConfig& config, bool recording);
@@ -115,7 +116,8 @@ private:
     Size latestContentSize_;
     std::optional<PanelAnchor> panelAnchorTopY_;
     std::optional<Rect> pointerButton_; // where the icon was clicked, when the host hides it
-    std::optional<qsizetype> publishedCount_;
+    std::optional<std::pair<qsizetype, bool>> publishedCount_; // and whether all ports
+
     bool isInTray_ = false;
     bool isWindow_ = false;
     QTimer trayPoll_;

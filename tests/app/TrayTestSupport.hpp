@@ -18,11 +18,15 @@ namespace tarnwick::testing {
 class FakeStatusItem : public tray::StatusItem {
 public:
     std::optional<QRect> geometry() const override { return rect; }
-    void setCount(qsizetype count) override { counts.push_back(count); }
+    void setCount(qsizetype count, bool allPorts) override {
+        counts.push_back(count);
+        allPortsShown = allPorts;
+    }
     void setVisible(bool value) override { visible = value; }
 
     std::optional<QRect> rect;
     std::vector<qsizetype> counts;
+    bool allPortsShown = false;
     bool visible = false;
 };
 

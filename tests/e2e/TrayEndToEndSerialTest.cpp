@@ -20,8 +20,7 @@ QImage expectedIcon(qsizetype count, const QSize& size, const QColor& background
     QImage image(size, QImage::Format_RGB32);
     image.fill(background);
     QPainter painter(&image);
-    QIcon(QPixmap::fromImage(tray::badgeImage(tray::appIcon(), count)))
-        .paint(&painter, image.rect());
+    tray::badgeIcon(tray::appIcon(), count).paint(&painter, image.rect());
     return image;
 }
 

@@ -109,7 +109,7 @@ TEST(PortRowView, ShowsTheFiguresOfItsProcess) {
         {"uptimeFigure", "clock", "1h 0m", "Uptime"},
         {"cpuFigure", "cpu", "12%", "CPU usage"},
         {"memoryFigure", "memorychip", "150 MB", "Memory (RSS)"},
-        {"energyFigure", "bolt.fill", "High", "Energy impact, like Activity Monitor"},
+        {"energyFigure", "bolt.fill", "High", "Energy impact: estimated from CPU time and wakeups in /proc"},
     };
     for (const auto& f : figures) {
         const auto* item = panel.find<FigureItem>(f.name);
@@ -178,7 +178,8 @@ TEST(PortRowView, TerminalItemAndButtonFollowTheHost) {
          "Activate Cursor"},
         {TerminalKind::vscode, "chevron.left.forwardslash.chevron.right", "VS Code",
          "Activate VS Code"},
-        {TerminalKind::unknown, "questionmark.square.dashed", "Unknown", "Activate Unknown"},
+        {TerminalKind::unknown, "questionmark.square.dashed", "Unknown",
+         "Open a terminal in my-app"},
     };
     Machine machine;
     for (const auto& c : cases) {
@@ -191,6 +192,18 @@ TEST(PortRowView, TerminalItemAndButtonFollowTheHost) {
         EXPECT_EQ(panel.tooltipOf("terminalButton"), c.buttonHint);
         EXPECT_EQ(panel.tooltipOf("openButton"), "Open localhost:3000");
         EXPECT_EQ(panel.tooltipOf("killButton"), "Kill this process");
+    }
+    // With no host and no folder the new terminal opens where the desktop puts it.
+    for (const auto& [cwd, hint] :
+         std::vector<std::pair<std::optional<std::string>, QString>>{
+             {std::nullopt, "Open a new terminal"},
+             {"/srv/storefront/", "Open a terminal in storefront"},
+             {"/", "Open a terminal in /"}}) {
+        PortProcess process = makeProcess(TerminalKind::unknown);
+        process.cwd = cwd;
+        Panel panel(*machine.model, process);
+        hover(*panel.row, true);
+        EXPECT_EQ(panel.tooltipOf("terminalButton"), hint);
     }
 }
 

@@ -60,6 +60,7 @@ protected:
 private:
     void buildMainLine();
     void showFigures();
+    QString folderName() const;
     void applyColours();
     void refreshState();
     void refreshAccessibleName();
