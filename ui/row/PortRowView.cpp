@@ -354,16 +354,20 @@ void PortRowView::paintEvent(QPaintEvent*) {
     QPainter(this).fillRect(rect(), background);
 }
 
-void PortRowView::enterEvent(QEnterEvent* event) {
-    isHovered_ = true;
+void PortRowView::setHovered(bool hovered) {
+    if (hovered == isHovered_) return;
+    isHovered_ = hovered;
+    if (!hovered) confirmingKill_ = false; // a keyboard confirmation (pendingKillID) stays
     refreshState();
+}
+
+void PortRowView::enterEvent(QEnterEvent* event) {
+    setHovered(true);
     QWidget::enterEvent(event);
 }
 
 void PortRowView::leaveEvent(QEvent* event) {
-    isHovered_ = false;
-    confirmingKill_ = false; // a keyboard confirmation (pendingKillID) stays
-    refreshState();
+    setHovered(false);
     QWidget::leaveEvent(event);
 }
 
