@@ -45,6 +45,7 @@ KillAllArea::KillAllArea(TarnwickViewModel& viewModel, QWidget* parent)
                               this)),
       cancel_(new HoverButton("cancelKillAllButton", "Cancel kill all", this)) {
     setObjectName("killAllArea");
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     killAll_->setLabelFont(captionFont());
     killAll_->setIconSize(symbolSize);
     killAll_->setProperty("destructive", true);
@@ -75,6 +76,19 @@ KillAllArea::KillAllArea(TarnwickViewModel& viewModel, QWidget* parent)
         connect(&viewModel_, signal, this, &KillAllArea::follow);
     applyPalette();
     follow();
+}
+
+int KillAllArea::steadyHeight() const {
+    return std::max({killAll_->sizeHint().height(), confirm_->sizeHint().height(),
+                     cancel_->sizeHint().height()});
+}
+
+QSize KillAllArea::sizeHint() const {
+    return {QWidget::sizeHint().width(), steadyHeight()};
+}
+
+QSize KillAllArea::minimumSizeHint() const {
+    return {QWidget::minimumSizeHint().width(), steadyHeight()};
 }
 
 void KillAllArea::changeEvent(QEvent* event) {
