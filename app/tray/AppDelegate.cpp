@@ -218,7 +218,12 @@ void AppDelegate::positionPanel() {
         const QSizeF natural = chrome_->sizeThatFits(currentMenuWidth_);
         content = {natural.width(), natural.height()};
     }
-    const auto frame = panelFrame(button, *screen, panelAnchorTopY_, content);
+    // Once open, a new size keeps still the edge a bottom bar's panel is being used at.
+    const auto frame =
+        menuPanel_->isVisible() && panelAnchorTopY_
+            ? openPanelFrame(button, *screen, *panelAnchorTopY_, content,
+                             toPlacement(menuPanel_->geometry()), desktop_->pointer())
+            : panelFrame(button, *screen, panelAnchorTopY_, content);
     if (!frame) return;
     const QRect target = toQRect(*frame);
     if (menuPanel_->geometry() != target) menuPanel_->setGeometry(target);

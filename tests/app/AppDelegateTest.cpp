@@ -202,6 +202,28 @@ TEST(AppDelegate, ASizeReportReplacesThePanelOnceOnTheNextTurn) {
     ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(726, 28, 470, naturalHeight(tray)));
 }
 
+TEST(AppDelegate, OnABottomBarTheHeaderStaysUnderThePointerWhenTheContentShrinks) {
+    TrayHarness tray;
+    tray.desktop.screens = {{down(0, 0, 1920, 1080), down(0, 0, 1920, 1050), 0}};
+    ASSERT_TRUE(tray.launch());
+    tray.desktop.item->rect = QRect(950, 1054, 22, 22);
+    tray.delegate->contentSizeDidChange(470, 300);
+    trigger(tray);
+    tray.delegate->contentSizeDidChange(470, 300);
+    ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(726, 752, 470, 300));
+
+    // The pointer on the header's switch: the header keeps its place, the bottom rises.
+    tray.desktop.pointer = QPoint(1150, 770);
+    tray.delegate->contentSizeDidChange(470, 229);
+    ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(726, 752, 470, 229));
+    tray.delegate->contentSizeDidChange(470, 300);
+    ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(726, 752, 470, 300));
+    // At the footer the panel keeps standing on the bar.
+    tray.desktop.pointer = QPoint(1150, 1040);
+    tray.delegate->contentSizeDidChange(470, 229);
+    ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(726, 823, 470, 229));
+}
+
 TEST(AppDelegate, TheTooltipFollowsTheCountOnlyWhenItChanges) {
     TrayHarness tray;
     ASSERT_TRUE(tray.launch());
