@@ -11,6 +11,8 @@
 #include "ui/style/InstantTooltip.hpp"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
 
 namespace tarnwick::tray {
 
@@ -51,7 +53,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     });
     menuPanel_ = std::make_unique<MenuPanel>(chrome_);
     menuPanel_->setGeometry(0, 0, int(maximumMenuWidth), 200);
-    connect(menuPanel_.get(), &MenuPanel::resignedActive, this, &AppDelegate::closePanel);
+    // Where clicks elsewhere can be watched, losing the focus (to a browser or terminal the
+    // panel opened) leaves the panel open; elsewhere it is the sign of a click outside.
+    clickMonitor_ = desktop_->makeClickMonitor([this] { clickedElsewhere(); });
+    connect(menuPanel_.get(), &MenuPanel::resignedActive, this, [this] {
+        if (!clickMonitor_ || !clickMonitor_->isRunning()) closePanel();
+    });
     connect(menuPanel_.get(), &MenuPanel::closeRequested, this, &AppDelegate::closePanel);
     connect(menuPanel_.get(), &MenuPanel::aboutToMap, this, [this] {
         if (menuPanel_->presentation() == MenuPanel::Presentation::popup)
@@ -102,8 +109,10 @@ void AppDelegate::applicationDidFinishLaunching() {
 void AppDelegate::togglePopover() {
     if (menuPanel_ && menuPanel_->isVisible())
         closePanel();
-    else
+    else if (!closedByClick_.isValid() ||
+             closedByClick_.elapsed() > QGuiApplication::styleHints()->mouseDoubleClickInterval())
         openPanel(false);
+    closedByClick_.invalidate();
 }
 
 void AppDelegate::openPanel(bool keyboardNavigation) {
@@ -133,6 +142,7 @@ void AppDelegate::openPanel(bool keyboardNavigation) {
         sizeWindow();
     }
     menuPanel_->present();
+    if (clickMonitor_ && isInTray_) clickMonitor_->start();
     // Again once mapped: after a change of window type Qt maps a native window made anew,
     // which the mark before mapping missed.
     if (isInTray_) desktop_->keepOutOfTaskbar(*menuPanel_->windowHandle());
@@ -149,10 +159,24 @@ void AppDelegate::toggleFromShortcut() {
 }
 
 void AppDelegate::closePanel() {
+    if (clickMonitor_) clickMonitor_->stop();
     if (!menuPanel_ || !menuPanel_->isVisible()) return;
     panelAnchorTopY_.reset();
     menuPanel_->hide();
     viewModel_->menuDidClose();
+}
+
+void AppDelegate::clickedElsewhere() {
+    if (!menuPanel_ || !menuPanel_->isVisible()) return;
+    const Point pointer = desktop_->pointer();
+    // The icon's own click toggles the panel itself.
+    if (const auto icon = statusItem_->geometry(); icon && toPlacement(*icon).contains(pointer))
+        return;
+    if (toPlacement(menuPanel_->geometry()).contains(pointer)) return;
+    closePanel();
+    // A host that keeps the icon's place to itself sends the click that closed the panel on to
+    // the icon as an activation too: that one must not open it again.
+    if (!statusItem_->geometry()) closedByClick_.start();
 }
 
 void AppDelegate::showPanel() {
@@ -165,6 +189,8 @@ void AppDelegate::showPanel() {
 }
 
 void AppDelegate::openSettings() {
+    // The panel stays on top of every window: it gives way to the one the user asked for.
+    closePanel();
     if (!settingsWindow_) {
         settingsWindow_ = std::make_unique<ui::SettingsWindow>(*viewModel_, keyLayout_.get());
         settingsWindow_->setShortcutNote(shortcutNote_);

@@ -24,6 +24,7 @@ class SettingsWindow;
 
 namespace tarnwick::tray {
 
+class ClickMonitor;
 class KeyForwarder;
 class MenuPanel;
 
@@ -95,6 +96,7 @@ private:
     void sizeWindow();
     void publishCount(qsizetype count, bool allPorts);
     void activated(QSystemTrayIcon::ActivationReason reason);
+    void clickedElsewhere();
     void subscribeHotKey();
     void applyHotKey(bool enabled, const HotKeyConfig& config, bool recording);
     void pollTray();
@@ -112,6 +114,8 @@ private:
     std::unique_ptr<ui::SettingsWindow> settingsWindow_;
     QString shortcutNote_;
     KeyForwarder* keyForwarder_ = nullptr; // a child
+    std::unique_ptr<ClickMonitor> clickMonitor_;
+    QElapsedTimer closedByClick_; // since a click elsewhere closed the panel
     double currentMenuWidth_ = maximumMenuWidth;
     Size latestContentSize_;
     std::optional<PanelAnchor> panelAnchorTopY_;

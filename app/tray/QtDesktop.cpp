@@ -2,6 +2,7 @@
 
 #include "app/tray/QtGeometry.hpp"
 #include "app/tray/SystemTrayStatusItem.hpp"
+#include "app/tray/linux/X11ClickMonitor.hpp"
 #include "app/tray/linux/X11Compositing.hpp"
 #include "app/tray/linux/X11WindowState.hpp"
 
@@ -46,6 +47,10 @@ bool QtDesktop::isCompositing() const {
 void QtDesktop::keepOutOfTaskbar(QWindow& window) {
     if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
         x11SkipTaskbar(x11->connection(), uint32_t(window.winId()));
+}
+
+std::unique_ptr<ClickMonitor> QtDesktop::makeClickMonitor(std::function<void()> onClick) {
+    return X11ClickMonitor::forApplication(std::move(onClick));
 }
 
 } // namespace tarnwick::tray

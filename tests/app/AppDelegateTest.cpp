@@ -161,6 +161,37 @@ TEST(AppDelegate, RequestsAndLostActivationCloseThePanel) {
     ASSERT_EVENTUALLY(!tray.panel().isVisible());
     EXPECT_FALSE(tray.model().isMenuOpen());
 
+    // Where clicks elsewhere can be watched, another window taking the focus (the browser or
+    // terminal the panel just opened) leaves the panel open, and a click elsewhere closes it;
+    // clicks on the panel or the icon do not.
+    trigger(tray);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tray.panel()));
+    ASSERT_TRUE(tray.desktop.clickMonitor->isRunning());
+    QWidget elsewhere;
+    elsewhere.setGeometry(100, 500, 100, 100);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_EVENTUALLY(elsewhere.isActiveWindow());
+    settle();
+    EXPECT_TRUE(tray.panel().isVisible()) << "closed on losing the focus";
+    for (const QPoint& ours : {tray.panel().geometry().center(), QPoint(960, 14)}) {
+        tray.desktop.pointer = ours;
+        tray.desktop.clickMonitor->click();
+        settle();
+        EXPECT_TRUE(tray.panel().isVisible()) << ours.x() << ", " << ours.y();
+    }
+    tray.desktop.pointer = QPoint(150, 550);
+    tray.desktop.clickMonitor->click();
+    ASSERT_EVENTUALLY(!tray.panel().isVisible());
+    EXPECT_FALSE(tray.model().isMenuOpen());
+    EXPECT_FALSE(tray.desktop.clickMonitor->isRunning()) << "watched only while open";
+}
+
+TEST(AppDelegate, WithoutAClickMonitorLosingTheFocusClosesThePanel) {
+    TrayHarness tray;
+    tray.desktop.clickMonitorAvailable = false;
+    ASSERT_TRUE(tray.launch());
+    tray.desktop.item->rect = QRect(950, 4, 22, 22);
     trigger(tray);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&tray.panel()));
     QWidget elsewhere;
@@ -169,6 +200,21 @@ TEST(AppDelegate, RequestsAndLostActivationCloseThePanel) {
     elsewhere.activateWindow();
     ASSERT_EVENTUALLY(!tray.panel().isVisible());
     EXPECT_FALSE(tray.model().isMenuOpen());
+}
+
+TEST(AppDelegate, TheClickThatClosedThePanelDoesNotReopenItFromAHostWithoutGeometry) {
+    TrayHarness tray;
+    ASSERT_TRUE(tray.launch());
+    tray.desktop.pointer = QPoint(1000, 14); // the icon of a StatusNotifier host
+    emit tray.desktop.item->activated(QSystemTrayIcon::Trigger);
+    ASSERT_TRUE(tray.panel().isVisible());
+    // The press on the icon reaches the monitor first, then the host activates the icon.
+    tray.desktop.clickMonitor->click();
+    ASSERT_EVENTUALLY(!tray.panel().isVisible());
+    emit tray.desktop.item->activated(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(tray.panel().isVisible());
+    emit tray.desktop.item->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(tray.panel().isVisible()) << "the next click opens it";
 }
 
 TEST(AppDelegate, ASizeReportReplacesThePanelOnceOnTheNextTurn) {

@@ -30,8 +30,27 @@ public:
     bool visible = false;
 };
 
+// A click monitor the test clicks through; `available` false stands for a desktop without one.
+class FakeClickMonitor : public tray::ClickMonitor {
+public:
+    explicit FakeClickMonitor(std::function<void()> onClick) : onClick(std::move(onClick)) {}
+    bool start() override { return running = available; }
+    void stop() override { running = false; }
+    bool isRunning() const override { return running; }
+    // A press elsewhere, delivered as the real monitor delivers it: on a later turn.
+    void click() {
+        if (running) QMetaObject::invokeMethod(qApp, onClick, Qt::QueuedConnection);
+    }
+
+    std::function<void()> onClick;
+    bool available = true;
+    bool running = false;
+};
+
 // What the fake desktop answers; the test changes it while the delegate runs.
 struct DesktopState {
+    FakeClickMonitor* clickMonitor = nullptr; // owned by the delegate; none until launch
+    bool clickMonitorAvailable = true;
     FakeStatusItem* item = nullptr; // owned by the delegate
     bool trayAvailable = true;
     std::vector<tray::Screen> screens;
@@ -55,6 +74,12 @@ public:
     }
     bool isCompositing() const override { return state_.compositing; }
     void keepOutOfTaskbar(QWindow&) override { ++state_.keptOutOfTaskbar; }
+    std::unique_ptr<tray::ClickMonitor> makeClickMonitor(std::function<void()> onClick) override {
+        auto monitor = std::make_unique<FakeClickMonitor>(std::move(onClick));
+        monitor->available = state_.clickMonitorAvailable;
+        state_.clickMonitor = monitor.get();
+        return monitor;
+    }
 
 private:
     DesktopState& state_;

@@ -139,6 +139,44 @@ TEST_F(TrayEndToEnd, AClickElsewhereClosesThePanel) {
     EXPECT_TRUE(openPanel());
 }
 
+TEST_F(TrayEndToEnd, WithCloseAfterOpeningOffThePanelOutlastsTheWindowItRaises) {
+    // "Close menu after opening" off, as the user set it in Settings.
+    stopTarnwick();
+    desktop_->home().write(".config/tarnwick/preferences.json",
+                           "{\"closePopoverAfterAction\": false}\n");
+    startTarnwick();
+    ASSERT_TRUE(eventually([&] { return iconFrame().has_value(); }, kLimit));
+    ASSERT_TRUE(openPanel());
+    DevServer& opened = servers_[0];
+    auto tree = treeWhen([&](const AccessibleTree& t) { return rowOf(t, opened).has_value(); });
+    ASSERT_TRUE(rowOf(tree, opened)) << tree.dump();
+    desktop_->movePointer(tree[*rowOf(tree, opened)].extents.center());
+    tree = treeWhen([&](const AccessibleTree& t) {
+        return controlOf(t, opened, "Open in browser").has_value();
+    });
+    const auto open = controlOf(tree, opened, "Open in browser");
+    ASSERT_TRUE(open) << tree.dump();
+    desktop_->click(tree[*open].extents.center());
+    EXPECT_EQ(desktop_->browser().waitFor(1, kLimit.count()),
+              "http://localhost:" + std::to_string(opened.port) + "\n");
+
+    // The browser's window comes up and takes the focus, away from the panel.
+    const auto xterm = program::findOnPath("xterm");
+    if (!xterm) GTEST_SKIP() << "needs xterm for a window that takes the focus";
+    TestProcess browserWindow(
+        {*xterm, "-geometry", "40x10+40+400"},
+        {.newSession = true, .environment = desktop_->environment(), .errors = Errors::quiet});
+    ASSERT_TRUE(
+        eventually([&] { return XSession::activeWindowPid() == browserWindow.pid(); }, kLimit));
+    // Read through tarnwick's own event loop, after it has seen its focus go.
+    EXPECT_FALSE(TrayFixture::tree().empty());
+    EXPECT_TRUE(panelFrame().has_value()) << "the panel closed when it lost the focus";
+
+    // A click elsewhere still closes it.
+    desktop_->click({600, 700});
+    EXPECT_TRUE(waitForPanel(false)) << "the panel stayed open after a click on the desktop";
+}
+
 TEST_F(TrayEndToEnd, RowButtonsOpenTheBrowserAndKillTheServer) {
     ASSERT_TRUE(openPanel());
     DevServer& opened = servers_[0];
