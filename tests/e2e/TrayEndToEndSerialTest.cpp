@@ -56,6 +56,26 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         startServersAndTray();
     }
+
+    // Moves the pointer onto `server`'s row and answers where its `control` then shows; none
+    // (with the failure said) when the row or the control never showed.
+    std::optional<QPoint> hoveredControl(const DevServer& server, const std::string& control) {
+        auto tree = treeWhen([&](const AccessibleTree& t) { return rowOf(t, server).has_value(); });
+        const auto row = rowOf(tree, server);
+        if (!row) {
+            ADD_FAILURE() << "no row for " << server.name << " in\n" << tree.dump();
+            return std::nullopt;
+        }
+        desktop_->movePointer(tree[*row].extents.center());
+        tree = treeWhen(
+            [&](const AccessibleTree& t) { return controlOf(t, server, control).has_value(); });
+        const auto found = controlOf(tree, server, control);
+        if (!found) {
+            ADD_FAILURE() << "no " << control << " on the hovered row in\n" << tree.dump();
+            return std::nullopt;
+        }
+        return tree[*found].extents.center();
+    }
 };
 
 TEST_F(TrayEndToEnd, IconCountsTheServersAndOpensThePanelBelowItWithTheirRows) {
@@ -148,15 +168,9 @@ TEST_F(TrayEndToEnd, WithCloseAfterOpeningOffThePanelOutlastsTheWindowItRaises) 
     ASSERT_TRUE(eventually([&] { return iconFrame().has_value(); }, kLimit));
     ASSERT_TRUE(openPanel());
     DevServer& opened = servers_[0];
-    auto tree = treeWhen([&](const AccessibleTree& t) { return rowOf(t, opened).has_value(); });
-    ASSERT_TRUE(rowOf(tree, opened)) << tree.dump();
-    desktop_->movePointer(tree[*rowOf(tree, opened)].extents.center());
-    tree = treeWhen([&](const AccessibleTree& t) {
-        return controlOf(t, opened, "Open in browser").has_value();
-    });
-    const auto open = controlOf(tree, opened, "Open in browser");
-    ASSERT_TRUE(open) << tree.dump();
-    desktop_->click(tree[*open].extents.center());
+    const auto open = hoveredControl(opened, "Open in browser");
+    ASSERT_TRUE(open);
+    desktop_->click(*open);
     EXPECT_EQ(desktop_->browser().waitFor(1, kLimit.count()),
               "http://localhost:" + std::to_string(opened.port) + "\n");
 
@@ -183,31 +197,19 @@ TEST_F(TrayEndToEnd, RowButtonsOpenTheBrowserAndKillTheServer) {
     DevServer& killed = servers_[1];
 
     // The action buttons show while the pointer is over the row.
-    auto tree = treeWhen([&](const AccessibleTree& t) { return rowOf(t, opened).has_value(); });
-    ASSERT_TRUE(rowOf(tree, opened)) << tree.dump();
-    desktop_->movePointer(tree[*rowOf(tree, opened)].extents.center());
-    tree = treeWhen([&](const AccessibleTree& t) {
-        return controlOf(t, opened, "Open in browser").has_value();
-    });
-    const auto open = controlOf(tree, opened, "Open in browser");
-    ASSERT_TRUE(open) << "no open button on the hovered row in\n" << tree.dump();
-    desktop_->click(tree[*open].extents.center());
+    const auto open = hoveredControl(opened, "Open in browser");
+    ASSERT_TRUE(open);
+    desktop_->click(*open);
     const std::string url = "http://localhost:" + std::to_string(opened.port);
     EXPECT_EQ(desktop_->browser().waitFor(1, kLimit.count()), url + "\n");
     // "Close menu after opening" is on by default.
     EXPECT_TRUE(waitForPanel(false)) << "the panel stayed open after opening the browser";
 
     ASSERT_TRUE(openPanel());
-    tree = treeWhen([&](const AccessibleTree& t) { return rowOf(t, killed).has_value(); });
-    ASSERT_TRUE(rowOf(tree, killed)) << tree.dump();
-    desktop_->movePointer(tree[*rowOf(tree, killed)].extents.center());
-    tree = treeWhen([&](const AccessibleTree& t) {
-        return controlOf(t, killed, "Kill this process").has_value();
-    });
-    const auto kill = controlOf(tree, killed, "Kill this process");
-    ASSERT_TRUE(kill) << "no kill button on the hovered row in\n" << tree.dump();
-    desktop_->click(tree[*kill].extents.center());
-    tree =
+    const auto kill = hoveredControl(killed, "Kill this process");
+    ASSERT_TRUE(kill);
+    desktop_->click(*kill);
+    auto tree =
         treeWhen([&](const AccessibleTree& t) { return controlOf(t, killed, "Kill").has_value(); });
     const auto confirm = controlOf(tree, killed, "Kill");
     ASSERT_TRUE(confirm) << "no confirmation after the kill button in\n" << tree.dump();
