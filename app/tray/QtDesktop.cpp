@@ -5,6 +5,7 @@
 #include "app/tray/linux/X11ClickMonitor.hpp"
 #include "app/tray/linux/X11Compositing.hpp"
 #include "app/tray/linux/X11WindowState.hpp"
+#include "base/Environment.hpp"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -50,6 +51,9 @@ void QtDesktop::keepOutOfTaskbar(QWindow& window) {
 }
 
 std::unique_ptr<ClickMonitor> QtDesktop::makeClickMonitor(std::function<void()> onClick) {
+    // Through XWayland the X server sees only the clicks that go to X clients, never those on
+    // the desktop's own windows: there the lost focus is the better sign.
+    if (environmentHas("WAYLAND_DISPLAY")) return nullptr;
     return X11ClickMonitor::forApplication(std::move(onClick));
 }
 
