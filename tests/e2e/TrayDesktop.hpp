@@ -38,6 +38,7 @@ public:
     }
 
     TrayDesktop() : browser_(home_), x_(std::make_unique<XSession>()) {
+        problem_ = "the X server did not start";
         if (!x_->ready()) return;
         windows_ = std::make_unique<XWindows>(x_->display());
         for (const char* folder : {".config", ".cache", ".local/share", "runtime"})
@@ -46,6 +47,7 @@ public:
 
         bus_ = std::make_unique<PrivateBus>(withEnvironment(desktopProgram(home_.str())));
         busAddress_ = bus_->address();
+        problem_ = "the session bus did not start";
         if (busAddress_.empty()) return;
         accessibility_ = std::make_unique<TestProcess>(
             std::vector<std::string>{atSpiLauncher, "--launch-immediately"},
@@ -55,6 +57,7 @@ public:
             std::vector<std::string>{*program::findOnPath("tint2"), "-c",
                                      TARNWICK_SOURCE_DIR "/tests/e2e/tint2rc"},
             withEnvironment(desktopProgram(home_.str()), {"DBUS_SESSION_BUS_ADDRESS=disabled:"}));
+        problem_ = "tint2 took no tray selection";
         ready_ = eventually(
             [this] { return windows_->selectionOwner("_NET_SYSTEM_TRAY_S0").has_value(); });
     }
@@ -68,6 +71,8 @@ public:
     }
 
     bool ready() const { return ready_; }
+    // What did not start, while not ready.
+    std::string problem() const { return ready_ ? std::string() : problem_; }
     const TempDir& home() const { return home_; }
     const RecordingBrowser& browser() const { return browser_; }
     XWindows& windows() { return *windows_; }
@@ -130,6 +135,7 @@ private:
     std::unique_ptr<TestProcess> tint2_;
     std::optional<QPoint> pointer_;
     bool ready_ = false;
+    std::string problem_;
 };
 
 } // namespace tarnwick::testing

@@ -45,7 +45,7 @@ protected:
         if (const auto missing = TrayDesktop::missing(); !missing.empty())
             GTEST_SKIP() << "needs " << missing;
         desktop_ = std::make_unique<TrayDesktop>();
-        ASSERT_TRUE(desktop_->ready()) << "the X server, session bus or tint2 did not start";
+        ASSERT_TRUE(desktop_->ready()) << desktop_->problem();
     }
 
     void TearDown() override {
