@@ -58,8 +58,10 @@ public:
                                      TARNWICK_SOURCE_DIR "/tests/e2e/tint2rc"},
             withEnvironment(desktopProgram(home_.str()), {"DBUS_SESSION_BUS_ADDRESS=disabled:"}));
         problem_ = "tint2 took no tray selection";
+        // A loaded machine (a sanitizer build beside other builds) starts it in well over 10 s.
         ready_ = eventually(
-            [this] { return windows_->selectionOwner("_NET_SYSTEM_TRAY_S0").has_value(); });
+            [this] { return windows_->selectionOwner("_NET_SYSTEM_TRAY_S0").has_value(); },
+            std::chrono::seconds(60));
     }
 
     ~TrayDesktop() {
