@@ -23,6 +23,8 @@ public:
     // as listening ports when `allPorts`.
     virtual void setCount(qsizetype count, bool allPorts) = 0;
     virtual void setVisible(bool visible) = 0;
+    // A notification from the icon, for what went wrong out of the user's sight.
+    virtual void showMessage(const QString& text) = 0;
 
 signals:
     void activated(QSystemTrayIcon::ActivationReason reason);

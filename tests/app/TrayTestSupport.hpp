@@ -23,8 +23,10 @@ public:
         allPortsShown = allPorts;
     }
     void setVisible(bool value) override { visible = value; }
+    void showMessage(const QString& text) override { messages.push_back(text); }
 
     std::optional<QRect> rect;
+    QStringList messages;
     std::vector<qsizetype> counts;
     bool allPortsShown = false;
     bool visible = false;
