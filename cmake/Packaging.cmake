@@ -1,10 +1,12 @@
-# What `cmake --install` puts in place and what CPack packs: the program, its desktop entry,
+# What `cmake --install` puts in place and what CPack packs: the programs, the desktop entry,
 # icon, AppStream metainfo and help page.
 include(GNUInstallDirs)
 
 set(TARNWICK_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 
 install(TARGETS tarnwick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Started by `tarnwick`, never by the user: found at ../libexec from the command line.
+install(TARGETS tarnwick-tray tarnwick-toggle RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR})
 install(FILES ${TARNWICK_PACKAGING}/tarnwick.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${TARNWICK_PACKAGING}/icons/tarnwick.svg

@@ -2,7 +2,6 @@
 
 #include "base/HomeFolder.hpp"
 #include "base/ProgramRunner.hpp"
-#include "base/WorkQueue.hpp"
 #include "discovery/EngineContainerSource.hpp"
 #include "discovery/LsofSocketSource.hpp"
 #include "discovery/linux/LinuxProcessInfo.hpp"
@@ -110,32 +109,6 @@ SystemParts systemParts(const SystemPartsOptions& options) {
     };
     parts.loginItem = std::make_shared<XdgAutostartLoginItem>();
     return parts;
-}
-
-TarnwickViewModel::Dependencies systemDependencies(const SystemParts& parts) {
-    TarnwickViewModel::Dependencies d;
-    d.sockets = parts.sockets;
-    d.info = parts.info;
-    d.workingDirectory = parts.workingDirectory;
-    d.detectTerminal = parts.detectTerminal;
-    d.detectWatcher = parts.detectWatcher;
-    d.preferencesPath = Preferences::defaultPath();
-    d.loginItem = parts.loginItem;
-    d.focusTerminal = [activate = parts.activateTerminal](
-                          TerminalKind kind, const std::optional<std::string>& tty,
-                          const std::optional<std::string>& cwd, int32_t pid) {
-        WorkQueue::detached().post([=] { activate(kind, tty, cwd, pid); });
-    };
-    d.schemeProbe = parts.schemeProbe;
-    d.urlOpener = parts.urlOpener;
-    d.signaller = parts.signaller;
-    d.containers = parts.containers;
-    d.followContainerLog = [follow =
-                                parts.followContainerLog](const ContainerInfo& container,
-                                                          const std::optional<std::string>& cwd) {
-        WorkQueue::detached().post([=] { follow(container, cwd); });
-    };
-    return d;
 }
 
 } // namespace tarnwick

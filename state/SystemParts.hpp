@@ -1,6 +1,11 @@
 #pragma once
 
-#include "state/TarnwickViewModel.hpp"
+#include "discovery/ContainerSource.hpp"
+#include "discovery/ScanPipeline.hpp"
+#include "state/DesktopActions.hpp"
+#include "state/LoginItem.hpp"
+#include "state/ProcessSignaller.hpp"
+#include "state/UrlOpener.hpp"
 #include "terminal/TerminalActivation.hpp"
 
 #include <memory>
@@ -21,22 +26,18 @@ struct SystemParts {
     TerminalDetector detectTerminal;
     WatcherDetector detectWatcher;
     // Brings the row's terminal or editor to the front; blocks until done.
-    TarnwickViewModel::TerminalAction activateTerminal;
-    TarnwickViewModel::SchemeProbe schemeProbe; // blocks up to its time-out
+    TerminalFocus activateTerminal;
+    SchemeProbe schemeProbe; // blocks up to its time-out
     std::shared_ptr<UrlOpener> urlOpener;
     std::shared_ptr<ProcessSignaller> signaller;
     std::shared_ptr<ContainerSource> containers;
     // Opens a terminal that follows the container's log; blocks until it has started.
-    TarnwickViewModel::ContainerLogAction followContainerLog;
+    ContainerLogAction followContainerLog;
     std::shared_ptr<LoginItem> loginItem;
 
     DiscoverySources discoverySources() const;
 };
 
 SystemParts systemParts(const SystemPartsOptions& options = {});
-
-// The view model's dependencies from those parts and the user's preferences file; the
-// terminal action is handed to the detached work queue, so the caller never waits.
-TarnwickViewModel::Dependencies systemDependencies(const SystemParts& parts = systemParts());
 
 } // namespace tarnwick
