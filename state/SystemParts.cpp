@@ -88,7 +88,10 @@ SystemParts systemParts(const SystemPartsOptions& options) {
         parts.sockets = std::make_shared<LsofSocketSource>();
         parts.workingDirectory = lsofWorkingDirectory;
     } else {
-        parts.sockets = std::make_shared<NativeSocketSource>(info->folders());
+        parts.sockets = std::make_shared<NativeSocketSource>(
+            info->folders(), 4,
+            options.oneScan ? NativeSocketSource::Scans::once
+                            : NativeSocketSource::Scans::repeated);
         parts.workingDirectory = [info](int32_t pid) { return info->workingDirectory(pid); };
     }
     parts.detectTerminal = [info](int32_t pid) { return detectTerminal(*info, pid); };

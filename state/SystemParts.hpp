@@ -14,6 +14,7 @@ namespace tarnwick {
 
 struct SystemPartsOptions {
     bool useLsof = false; // find the sockets with lsof instead of the kernel's tables
+    bool oneScan = false; // no later scan follows, so the sockets' walk keeps nothing for one
     TerminalBackendConfig terminal{};
 };
 

@@ -1,0 +1,103 @@
+#include "discovery/linux/OwnerWalk.hpp"
+
+#include "discovery/ParallelFor.hpp"
+#include "discovery/linux/ListenerCommand.hpp"
+#include "discovery/linux/ProcFile.hpp"
+#include "discovery/linux/ProcessWalk.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr size_t kProcessesPerThread = 1000;
+
+// The listening holdings of `pid`, found by reading its descriptor links through one
+// descriptor of /proc/PID.
+std::vector<SocketOwnerMap::Holding> holdingsOf(ProcessFolders& folders, int32_t pid,
+                                                const std::unordered_set<uint64_t>& listening,
+                                                bool countsReported) {
+    std::vector<SocketOwnerMap::Holding> found;
+    // By path: threads that share the root's descriptor contend for its reference count.
+    char path[64];
+    const size_t root = std::min(folders.root().size(), sizeof(path) - 20);
+    std::memcpy(path, folders.root().data(), root);
+    path[root] = '/';
+    std::strcpy(path + root + 1, NumberName(pid).text);
+    const UniqueFd dir = openProcAt(AT_FDCWD, path, O_PATH | O_DIRECTORY);
+    if (!dir) return found;
+    UniqueFd fdDir = openProcAt(dir.get(), "fd", O_RDONLY | O_DIRECTORY);
+    if (!fdDir) return found;
+    ProcessWalk walk;
+    struct stat info {};
+    if (countsReported) {
+        if (fstat(fdDir.get(), &info) != 0) return found;
+        walk.fdCount = info.st_size;
+    }
+    readDescriptorLinks(walk, std::move(fdDir), countsReported);
+    for (const SocketLink& socket : walk.sockets)
+        if (listening.contains(socket.inode)) found.push_back({pid, socket.fd, socket.inode, 0});
+    if (found.empty()) return found;
+    // The rows read this process through the scan's folder: it must be the one walked.
+    const auto folder = folders.get(pid);
+    if (fstat(dir.get(), &info) != 0 || !folder || folder->inode() != info.st_ino) return {};
+    for (auto& holding : found)
+        holding.dirInode = info.st_ino;
+    // What the rows ask for next, read here while the walk is spread over threads.
+    folder->executableLink();
+    folder->workingDirectoryLink();
+    if (const auto stat = folder->stat(); stat && listenerCommandNeedsArguments(stat->fields.name))
+        folder->cmdline();
+    return found;
+}
+
+std::vector<int32_t> listPids(int rootFd) {
+    std::vector<int32_t> pids;
+    const UniqueFd listing = openProcAt(rootFd, ".", O_RDONLY | O_DIRECTORY);
+    if (!listing) return pids;
+    forEachDirectoryEntry(listing.get(), [&](const char* name, uint64_t, unsigned char) {
+        if (const int32_t pid = parsePid(name)) pids.push_back(pid);
+    });
+    return pids;
+}
+
+} // namespace
+
+size_t ownerWalkThreads(size_t processes, unsigned maxThreads) {
+    return std::clamp<size_t>(processes / kProcessesPerThread, 1, std::max(1U, maxThreads));
+}
+
+std::vector<SocketOwnerMap::Holding> walkOwnersOnce(ProcessFolders& folders,
+                                                    const std::unordered_set<uint64_t>& listening,
+                                                    unsigned maxThreads) {
+    std::vector<SocketOwnerMap::Holding> holdings;
+    if (folders.rootFd() < 0 || listening.empty()) return holdings;
+    struct stat self {};
+    const bool countsReported =
+        fstatat(folders.rootFd(), "self/fd", &self, 0) == 0 && self.st_size > 0;
+    const auto scan = folders.beginScan();
+    std::vector<int32_t> pids = listPids(folders.rootFd());
+    // This process's own descriptors change while other threads walk: read it first.
+    const int32_t own = getpid();
+    if (const auto it = std::find(pids.begin(), pids.end(), own); it != pids.end()) {
+        pids.erase(it);
+        holdings = holdingsOf(folders, own, listening, countsReported);
+    }
+    std::vector<std::vector<SocketOwnerMap::Holding>> found(pids.size());
+    parallelFor(
+        pids.size(), ownerWalkThreads(pids.size(), maxThreads), kProcessesPerThread / 2,
+        [&](size_t i) { found[i] = holdingsOf(folders, pids[i], listening, countsReported); });
+    for (auto& each : found)
+        holdings.insert(holdings.end(), each.begin(), each.end());
+    std::sort(holdings.begin(), holdings.end(), [](const auto& a, const auto& b) {
+        return a.pid != b.pid ? a.pid < b.pid : a.fd < b.fd;
+    });
+    return holdings;
+}
+
+} // namespace tarnwick
