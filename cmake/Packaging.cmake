@@ -35,7 +35,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-# Finds the run-time libraries (Qt, OpenSSL, xcb) from what the program links.
+# Finds the run-time libraries (Qt, xcb) from what the programs link; libssl, which the
+# server probe opens when it first probes, is named.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libssl3")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the optional socket source, the browser opening and the tmux panes run.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, lsof")
