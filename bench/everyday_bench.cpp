@@ -10,6 +10,7 @@
 #include "discovery/LsofSocketSource.hpp"
 
 #include <cstdio>
+#include <dirent.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,14 +65,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the load could not be started\n");
         return 1;
     }
-    int processes = 0;
-    if (auto* proc = std::fopen("/proc/loadavg", "r")) {
-        int running = 0;
-        if (std::fscanf(proc, "%*f %*f %*f %d/%d", &running, &processes) != 2) processes = 0;
-        std::fclose(proc);
+    size_t processes = 0;
+    if (DIR* proc = opendir("/proc")) {
+        while (const dirent* entry = readdir(proc))
+            processes += entry->d_name[0] >= '1' && entry->d_name[0] <= '9';
+        closedir(proc);
     }
     std::printf("everyday shape: the machine plus 300 idle processes and 3 listening servers "
-                "(%d tasks), %d rounds\n\n",
+                "(%zu processes), %d rounds\n\n",
                 processes, runs);
 
     std::vector<Tool> tools{
