@@ -6,6 +6,7 @@
 #include "discovery/linux/ProcessWalk.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +16,12 @@ namespace tarnwick {
 
 namespace {
 
-constexpr size_t kProcessesPerThread = 1000;
+// The walk starts on the calling thread alone, and brings in helpers only when what is left
+// would take this long or more on it: a machine's few hundred processes with their few
+// descriptors are done by then, and a thread costs more than it saves on them.
+constexpr auto kAloneFor = std::chrono::milliseconds(4);
+// The work that is worth one more thread.
+constexpr double kMillisecondsPerThread = 8;
 
 // The listening holdings of `pid`, found by reading its descriptor links through one
 // descriptor of /proc/PID.
@@ -68,8 +74,10 @@ std::vector<int32_t> listPids(int rootFd) {
 
 } // namespace
 
-size_t ownerWalkThreads(size_t processes, unsigned maxThreads) {
-    return std::clamp<size_t>(processes / kProcessesPerThread, 1, std::max(1U, maxThreads));
+size_t ownerWalkThreads(double remainingMs, unsigned maxThreads) {
+    const auto wanted =
+        remainingMs > 0 ? static_cast<size_t>(remainingMs / kMillisecondsPerThread) : 0;
+    return std::clamp<size_t>(wanted, 1, std::max(1U, maxThreads));
 }
 
 std::vector<SocketOwnerMap::Holding> walkOwnersOnce(ProcessFolders& folders,
@@ -81,6 +89,9 @@ std::vector<SocketOwnerMap::Holding> walkOwnersOnce(ProcessFolders& folders,
     const bool countsReported =
         fstatat(folders.rootFd(), "self/fd", &self, 0) == 0 && self.st_size > 0;
     const auto scan = folders.beginScan();
+    // A holder's folder stays open for the rows: grow the descriptor table once, here, rather
+    // than while the walk's threads share it, where each growth waits for the others.
+    reserveDescriptors(folders.rootFd(), 2 * listening.size() + 64);
     std::vector<int32_t> pids = listPids(folders.rootFd());
     // This process's own descriptors change while other threads walk: read it first.
     const int32_t own = getpid();
@@ -89,9 +100,22 @@ std::vector<SocketOwnerMap::Holding> walkOwnersOnce(ProcessFolders& folders,
         holdings = holdingsOf(folders, own, listening, countsReported);
     }
     std::vector<std::vector<SocketOwnerMap::Holding>> found(pids.size());
-    parallelFor(
-        pids.size(), ownerWalkThreads(pids.size(), maxThreads), kProcessesPerThread / 2,
-        [&](size_t i) { found[i] = holdingsOf(folders, pids[i], listening, countsReported); });
+    const auto start = std::chrono::steady_clock::now();
+    size_t done = 0;
+    for (; done < pids.size() && std::chrono::steady_clock::now() - start < kAloneFor; ++done)
+        found[done] = holdingsOf(folders, pids[done], listening, countsReported);
+    if (done < pids.size()) {
+        const double perProcessMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count() /
+            static_cast<double>(std::max<size_t>(done, 1));
+        const size_t left = pids.size() - done;
+        parallelFor(left, ownerWalkThreads(perProcessMs * static_cast<double>(left), maxThreads), 1,
+                    [&](size_t i) {
+                        found[done + i] =
+                            holdingsOf(folders, pids[done + i], listening, countsReported);
+                    });
+    }
     for (auto& each : found)
         holdings.insert(holdings.end(), each.begin(), each.end());
     std::sort(holdings.begin(), holdings.end(), [](const auto& a, const auto& b) {

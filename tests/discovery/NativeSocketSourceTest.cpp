@@ -366,17 +366,17 @@ TEST(NativeSocketSource, ALoneScanKeepsNoProcessFolderOpen) {
         EXPECT_FALSE(held.contains(pid)) << "pid " << pid;
 }
 
-TEST(OwnerWalk, TakesOneThreadForAFewHundredProcessesAndMoreForThousands) {
+TEST(OwnerWalk, TakesAThreadForEachEightMillisecondsOfWalkLeft) {
     struct Case {
-        size_t processes;
+        double remainingMs;
         unsigned maxThreads;
         size_t threads;
     };
-    const Case cases[] = {{0, 8, 1},    {300, 8, 1},   {999, 8, 1},  {2000, 8, 2},
-                          {5000, 8, 5}, {20000, 8, 8}, {5000, 1, 1}, {5000, 0, 1}};
+    const Case cases[] = {{0, 8, 1},  {-1, 8, 1},  {7.9, 8, 1}, {16, 8, 2},
+                          {40, 8, 5}, {600, 8, 8}, {600, 1, 1}, {600, 0, 1}};
     for (const auto& c : cases)
-        EXPECT_EQ(ownerWalkThreads(c.processes, c.maxThreads), c.threads)
-            << c.processes << " processes, at most " << c.maxThreads;
+        EXPECT_EQ(ownerWalkThreads(c.remainingMs, c.maxThreads), c.threads)
+            << c.remainingMs << " ms, at most " << c.maxThreads;
 }
 
 // Run as a child after dropping to `nobody`: lists only what that user can read.
