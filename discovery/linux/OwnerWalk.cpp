@@ -35,7 +35,7 @@ std::vector<SocketOwnerMap::Holding> holdingsOf(ProcessFolders& folders, int32_t
     std::memcpy(path, folders.root().data(), root);
     path[root] = '/';
     std::strcpy(path + root + 1, NumberName(pid).text);
-    const UniqueFd dir = openProcAt(AT_FDCWD, path, O_PATH | O_DIRECTORY);
+    UniqueFd dir = openProcAt(AT_FDCWD, path, O_PATH | O_DIRECTORY);
     if (!dir) return found;
     UniqueFd fdDir = openProcAt(dir.get(), "fd", O_RDONLY | O_DIRECTORY);
     if (!fdDir) return found;
@@ -49,9 +49,10 @@ std::vector<SocketOwnerMap::Holding> holdingsOf(ProcessFolders& folders, int32_t
     for (const SocketLink& socket : walk.sockets)
         if (listening.contains(socket.inode)) found.push_back({pid, socket.fd, socket.inode, 0});
     if (found.empty()) return found;
-    // The rows read this process through the scan's folder: it must be the one walked.
-    const auto folder = folders.get(pid);
-    if (fstat(dir.get(), &info) != 0 || !folder || folder->inode() != info.st_ino) return {};
+    // The rows read this process through the scan's folder: the one walked.
+    if (fstat(dir.get(), &info) != 0) return {};
+    const auto folder = folders.get(pid, std::move(dir), info.st_ino);
+    if (!folder) return {};
     for (auto& holding : found)
         holding.dirInode = info.st_ino;
     // What the rows ask for next, read here while the walk is spread over threads.
