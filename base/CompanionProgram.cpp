@@ -9,7 +9,7 @@ std::optional<std::string> companionProgram(std::string_view self, std::string_v
     const auto slash = self.rfind('/');
     if (slash == std::string_view::npos) return std::nullopt;
     const std::string folder(self.substr(0, slash + 1));
-    for (const std::string_view beside : {"", "../libexec/", "../bin/"}) {
+    for (const std::string_view beside : {"", "../libexec/tarnwick/", "../../bin/"}) {
         std::string path = folder;
         path.append(beside).append(name);
         if (::access(path.c_str(), X_OK) == 0) return path;

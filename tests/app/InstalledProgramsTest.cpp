@@ -1,5 +1,5 @@
 // The programs as the package installs them: `tarnwick` in bin/ starts the tray and the toggle
-// from libexec/.
+// from libexec/tarnwick/.
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestProcess.hpp"
 
@@ -13,14 +13,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(InstalledPrograms, TheCommandLineStartsTheTrayAndTheToggleFromLibexec) {
+TEST(InstalledPrograms, TheCommandLineStartsTheTrayAndTheToggleFromLibexecTarnwick) {
     testing::TempDir prefix;
     const auto installed = testing::runToEnd(
         {"/usr/bin/cmake", "--install", TARNWICK_BINARY_DIR, "--prefix", prefix.path().string()},
         {.output = testing::Output::pipe, .errors = testing::Errors::toOutput});
     ASSERT_EQ(installed.exitCode(), 0) << installed.out;
     const std::string tarnwick = (prefix.path() / "bin/tarnwick").string();
-    ASSERT_TRUE(fs::exists(prefix.path() / "libexec/tarnwick-tray"));
+    ASSERT_TRUE(fs::exists(prefix.path() / "libexec/tarnwick/tarnwick-tray"));
     ASSERT_FALSE(fs::exists(prefix.path() / "bin/tarnwick-tray")) << "not the user's to start";
 
     const testing::ProcessOptions noDisplay{

@@ -22,9 +22,10 @@ TEST(CompanionProgram, FindsTheOtherProgramInABuildFolderAndInThePackage) {
     makeProgram(r / "build/app/tarnwick");
     makeProgram(r / "build/app/tarnwick-tray");
     makeProgram(r / "usr/bin/tarnwick");
-    makeProgram(r / "usr/libexec/tarnwick-tray");
-    makeProgram(r / "usr/libexec/tarnwick-toggle");
-    ASSERT_TRUE(testing::writeFile(r / "usr/libexec/tarnwick-plain", "not a program", 0644));
+    makeProgram(r / "usr/libexec/tarnwick/tarnwick-tray");
+    makeProgram(r / "usr/libexec/tarnwick/tarnwick-toggle");
+    ASSERT_TRUE(
+        testing::writeFile(r / "usr/libexec/tarnwick/tarnwick-plain", "not a program", 0644));
     struct Case {
         fs::path self;
         std::string_view name;
@@ -33,9 +34,10 @@ TEST(CompanionProgram, FindsTheOtherProgramInABuildFolderAndInThePackage) {
     const Case cases[] = {
         {r / "build/app/tarnwick", kTrayProgram, r / "build/app/tarnwick-tray"},
         {r / "build/app/tarnwick-tray", kCommandLineProgram, r / "build/app/tarnwick"},
-        {r / "usr/bin/tarnwick", kTrayProgram, r / "usr/bin/../libexec/tarnwick-tray"},
-        {r / "usr/bin/tarnwick", kToggleProgram, r / "usr/bin/../libexec/tarnwick-toggle"},
-        {r / "usr/libexec/tarnwick-tray", kCommandLineProgram, r / "usr/libexec/../bin/tarnwick"},
+        {r / "usr/bin/tarnwick", kTrayProgram, r / "usr/bin/../libexec/tarnwick/tarnwick-tray"},
+        {r / "usr/bin/tarnwick", kToggleProgram, r / "usr/bin/../libexec/tarnwick/tarnwick-toggle"},
+        {r / "usr/libexec/tarnwick/tarnwick-tray", kCommandLineProgram,
+         r / "usr/libexec/tarnwick/../../bin/tarnwick"},
         {r / "build/app/tarnwick", kToggleProgram, std::nullopt},
         {r / "usr/bin/tarnwick", "tarnwick-plain", std::nullopt},
         {"tarnwick", kTrayProgram, std::nullopt},
