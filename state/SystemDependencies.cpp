@@ -15,8 +15,9 @@ TarnwickViewModel::Dependencies systemDependencies(const SystemParts& parts) {
     d.loginItem = parts.loginItem;
     d.focusTerminal = [activate = parts.activateTerminal](
                           TerminalKind kind, const std::optional<std::string>& tty,
-                          const std::optional<std::string>& cwd, int32_t pid) {
-        WorkQueue::detached().post([=] { activate(kind, tty, cwd, pid); });
+                          const std::optional<std::string>& cwd, int32_t pid,
+                          std::function<void(const TerminalOutcome&)> done) {
+        WorkQueue::detached().post([=] { done(activate(kind, tty, cwd, pid)); });
     };
     d.schemeProbe = parts.schemeProbe;
     d.urlOpener = parts.urlOpener;
