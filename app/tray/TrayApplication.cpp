@@ -10,7 +10,7 @@
 #include "app/tray/linux/X11KeyLayout.hpp"
 #include "base/Environment.hpp"
 #include "base/SystemLog.hpp"
-#include "state/SystemParts.hpp"
+#include "state/SystemDependencies.hpp"
 
 #include <QApplication>
 
