@@ -10,7 +10,7 @@
 #include "app/tray/linux/X11KeyLayout.hpp"
 #include "base/Environment.hpp"
 #include "base/SystemLog.hpp"
-#include "state/SystemParts.hpp"
+#include "state/SystemDependencies.hpp"
 
 #include <QApplication>
 
@@ -99,8 +99,12 @@ int runTray(int argc, char** argv) {
     QObject::connect(&instance, &SingleInstance::openRequested, &delegate, &AppDelegate::showPanel);
     QObject::connect(&instance, &SingleInstance::toggleRequested, &delegate,
                      &AppDelegate::toggleFromShortcut);
-    QObject::connect(&delegate, &AppDelegate::quitRequested, &app, &QApplication::quit,
-                     Qt::QueuedConnection);
+    // Not QApplication::quit: it first asks every window to close, and the panel refuses (its
+    // owner hides it instead), which cancels the quit whenever the panel comes before an open
+    // Settings window in Qt's unordered list of windows.
+    QObject::connect(
+        &delegate, &AppDelegate::quitRequested, &app, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
     delegate.applicationDidFinishLaunching();
     return app.exec();
 }

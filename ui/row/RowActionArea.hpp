@@ -24,8 +24,9 @@ public:
 
     // None hides the area, so it takes no room.
     void setMode(Mode mode);
-    // What the buttons' hints name.
-    void setTarget(int64_t port, TerminalKind kind);
+    // What the buttons' hints name: the port, and where the terminal button leads (the
+    // folder a new terminal opens in, when the host is not known).
+    void setTarget(int64_t port, TerminalKind kind, const QString& folder);
     void applyColours(const Palette& colours);
 
 signals:
@@ -42,6 +43,7 @@ private:
 
     int64_t port_ = 0;
     TerminalKind kind_ = TerminalKind::unknown;
+    QString folder_;
     QWidget* actions_ = nullptr;      // open, terminal, kill
     QWidget* confirmation_ = nullptr; // Kill, Force, cancel
     HoverButton* openButton_ = nullptr;
