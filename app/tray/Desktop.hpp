@@ -19,6 +19,9 @@ public:
     virtual std::unique_ptr<StatusItem> makeStatusItem() = 0;
     // Whether a tray host is there to show the icon.
     virtual bool isTrayAvailable() const = 0;
+    // Whether a tray host may yet come (a StatusNotifier watcher runs without one), so that a
+    // program started by hand waits for it rather than standing as a window at once.
+    virtual bool isTrayExpected() const = 0;
     // In placement coordinates (y up), the primary screen first.
     virtual std::vector<Screen> screens() const = 0;
     virtual Point pointer() const = 0;

@@ -1,7 +1,7 @@
 #include "app/tray/QtDesktop.hpp"
 
 #include "app/tray/QtGeometry.hpp"
-#include "app/tray/SystemTrayStatusItem.hpp"
+#include "app/tray/linux/HostedStatusItem.hpp"
 #include "app/tray/linux/X11Compositing.hpp"
 #include "app/tray/linux/X11WindowState.hpp"
 
@@ -12,11 +12,19 @@
 namespace tarnwick::tray {
 
 std::unique_ptr<StatusItem> QtDesktop::makeStatusItem() {
-    return std::make_unique<SystemTrayStatusItem>();
+    auto item = std::make_unique<HostedStatusItem>();
+    item_ = item.get();
+    return item;
 }
 
+// Not QSystemTrayIcon::isSystemTrayAvailable(): Qt would settle for good, on its first
+// answer, whether StatusNotifier hosts exist.
 bool QtDesktop::isTrayAvailable() const {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return item_ && item_->isHostAvailable();
+}
+
+bool QtDesktop::isTrayExpected() const {
+    return item_ && item_->isTrayExpected();
 }
 
 std::vector<Screen> QtDesktop::screens() const {

@@ -20,8 +20,10 @@ public:
     std::optional<QRect> geometry() const override { return rect; }
     void setCount(qsizetype count) override { counts.push_back(count); }
     void setVisible(bool value) override { visible = value; }
+    std::optional<QPoint> activationPoint() const override { return clickedAt; }
 
     std::optional<QRect> rect;
+    std::optional<QPoint> clickedAt;
     std::vector<qsizetype> counts;
     bool visible = false;
 };
@@ -30,6 +32,7 @@ public:
 struct DesktopState {
     FakeStatusItem* item = nullptr; // owned by the delegate
     bool trayAvailable = true;
+    bool trayExpected = false;
     std::vector<tray::Screen> screens;
     QPoint pointer;
     bool compositing = true;
@@ -45,6 +48,7 @@ public:
         return item;
     }
     bool isTrayAvailable() const override { return state_.trayAvailable; }
+    bool isTrayExpected() const override { return state_.trayExpected; }
     std::vector<tray::Screen> screens() const override { return state_.screens; }
     tray::Point pointer() const override {
         return tray::flipped(tray::Point{double(state_.pointer.x()), double(state_.pointer.y())});
