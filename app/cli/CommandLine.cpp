@@ -3,6 +3,7 @@
 #include "app/cli/Commands.hpp"
 #include "app/cli/DescriptorBuffer.hpp"
 #include "app/tray/TrayApplication.hpp"
+#include "base/AppId.hpp"
 #include "base/UnicodeText.hpp"
 #include "base/Version.hpp"
 
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
     holdClosedStandardDescriptors();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return tray::runTray(argc, argv);
+    if (args.size() == 1 && args[0] == autostartArgument) return tray::runTray(1, argv, true);
     DescriptorBuffer output(STDOUT_FILENO);
     std::ostream out(&output);
     const int status = runCommand(args, out, std::cerr, commandParts());

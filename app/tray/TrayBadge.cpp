@@ -1,5 +1,7 @@
 #include "app/tray/TrayBadge.hpp"
 
+#include "base/AppId.hpp"
+
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
@@ -53,7 +55,7 @@ QString badgeText(qsizetype count) {
 }
 
 QIcon appIcon() {
-    return QIcon::fromTheme(QStringLiteral("tarnwick"),
+    return QIcon::fromTheme(QString::fromLatin1(appId),
                             QIcon(QStringLiteral(":/tarnwick/icons/tarnwick.svg")));
 }
 
