@@ -233,7 +233,7 @@ void AppDelegate::positionPanel() {
     const auto frame = panelFrame(button, *screen, panelAnchorTopY_, content);
     if (!frame) return;
     const QRect target = toQRect(*frame);
-    if (menuPanel_->geometry() != target) menuPanel_->setGeometry(target);
+    menuPanel_->place(target);
 }
 
 void AppDelegate::sizeWindow() {

@@ -27,7 +27,8 @@ public:
     virtual Point pointer() const = 0;
     // Whether a compositor blends windows, so a translucent panel looks translucent.
     virtual bool isCompositing() const = 0;
-    // Keeps a window that is about to be shown out of the taskbar and the pager.
+    // Keeps a window that is about to be shown out of the taskbar and the pager, and asks for
+    // the blur behind it where the window manager blurs.
     virtual void keepOutOfTaskbar(QWindow& window) = 0;
 };
 

@@ -1,0 +1,158 @@
+// The tray application on real desktops, headless: a tray that starts after Tarnwick takes
+// the icon and the window fallback closes; the host's click opens the panel under the icon
+// (Plasma) or floating (sway); without a tray (GNOME) the window shows at once when started by
+// hand. Serial: each desktop is heavy.
+#include "tests/desktop/GnomeSession.hpp"
+#include "tests/desktop/PlasmaWaylandSession.hpp"
+#include "tests/desktop/SwaySession.hpp"
+
+#include <QDir>
+#include <QPoint>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace tarnwick::testing {
+namespace {
+
+const std::string kTarnwick = TARNWICK_BINARY_DIR "/app/tarnwick";
+constexpr std::chrono::seconds kLimit{20};
+
+std::string screenshotPath(const std::string& name) {
+    const std::string folder = TARNWICK_BINARY_DIR "/screenshots";
+    QDir().mkpath(QString::fromStdString(folder));
+    return folder + "/" + name + ".png";
+}
+
+// Tarnwick as a user of that desktop gets it: the session's environment, no theme of ours.
+TestProcess& startTarnwick(HeadlessSession& session, const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> argv{kTarnwick};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return session.start("tarnwick", argv, extra);
+}
+
+TEST(TrayOnDesktops, PlasmaWaylandTrayStartedLaterTakesTheIconAndActivateOpensThePanelAtIt) {
+    if (const auto missing = PlasmaWaylandSession::missing(); !missing.empty())
+        GTEST_SKIP() << "needs " << missing << "(./scripts/setup --desktops installs them)";
+    PlasmaWaylandSession plasma;
+    ASSERT_TRUE(plasma.ready()) << plasma.logs();
+    // Autostarted before the panel, as at login; the panel comes 5 s later.
+    const auto started = std::chrono::steady_clock::now();
+    auto& tarnwick = startTarnwick(plasma, {"--autostart"});
+    ASSERT_TRUE(eventually(
+        [&] {
+            return plasma.bus()
+                .ownerPid(QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(tarnwick.pid()))
+                .has_value();
+        },
+        kLimit))
+        << plasma.logs();
+    std::this_thread::sleep_until(started + std::chrono::seconds(5));
+    ASSERT_TRUE(plasma.startShell()) << plasma.logs();
+    std::optional<QString> item;
+    ASSERT_TRUE(eventually(
+        [&] { return (item = plasma.bus().statusNotifierItemOf(tarnwick.pid())).has_value(); },
+        kLimit))
+        << "the watcher holds no item of ours: "
+        << plasma.bus().statusNotifierItems().join(' ').toStdString() << plasma.logs();
+
+    // Plasma's panel is at the bottom: the host gives the point above the icon.
+    const QPoint clicked(1400, 950);
+    const auto reply = plasma.bus().activate(*item, clicked.x(), clicked.y());
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    std::string panel;
+    ASSERT_TRUE(eventually(
+        [&] {
+            for (const auto& window : plasma.windows())
+                if (window.starts_with("Tarnwick")) panel = window;
+            return !panel.empty();
+        },
+        kLimit))
+        <<
+        [&] {
+            std::string all;
+            for (const auto& window : plasma.windows())
+                all += window + "\n";
+            return all;
+        }()
+        << plasma.log("kwin");
+    // "caption|class|x,y WxH|skipTaskbar|keepAbove|..."
+    int x = 0, y = 0, width = 0, height = 0;
+    const auto geometry = panel.substr(panel.find('|', panel.find('|') + 1) + 1);
+    ASSERT_EQ(std::sscanf(geometry.c_str(), "%d,%d %dx%d", &x, &y, &width, &height), 4) << panel;
+    EXPECT_LE(x, clicked.x()) << panel;
+    EXPECT_GE(x + width, clicked.x() - 40) << panel;
+    EXPECT_LE(y + height, clicked.y()) << "the panel stands above the bottom bar: " << panel;
+    EXPECT_GE(y + height, clicked.y() - 40) << panel;
+    EXPECT_NE(panel.find("|true|true|"), std::string::npos)
+        << "out of the taskbar and on top: " << panel;
+    EXPECT_TRUE(plasma.screenshot(screenshotPath("plasma-wayland-panel")));
+    EXPECT_TRUE(tarnwick.isRunning());
+}
+
+TEST(TrayOnDesktops, SwayWindowAtOnceThenWaybarsTrayTakesTheIconAndThePanelFloats) {
+    if (const auto missing = SwaySession::missing(); !missing.empty())
+        GTEST_SKIP() << "needs " << missing << "(./scripts/setup --desktops installs them)";
+    SwaySession sway;
+    ASSERT_TRUE(sway.ready()) << sway.logs();
+    auto& tarnwick = startTarnwick(sway, {});
+    auto tarnwickWindow = [&]() -> std::optional<SwaySession::Window> {
+        for (const auto& window : sway.windows())
+            if (window.name.starts_with("Tarnwick")) return window;
+        return std::nullopt;
+    };
+    // By hand, no tray in sight: the window at once, not after the 30 s a login waits.
+    ASSERT_TRUE(eventually([&] { return tarnwickWindow().has_value(); }, kLimit)) << sway.logs();
+
+    ASSERT_TRUE(sway.startBar()) << sway.logs();
+    std::optional<QString> item;
+    ASSERT_TRUE(eventually(
+        [&] { return (item = sway.bus().statusNotifierItemOf(tarnwick.pid())).has_value(); },
+        kLimit))
+        << sway.logs();
+    EXPECT_TRUE(eventually([&] { return !tarnwickWindow().has_value(); }, kLimit))
+        << "the window closes once the icon is in the tray";
+
+    // waybar's tray is at the top right.
+    const QPoint clicked(1500, 15);
+    EXPECT_EQ(sway.bus().activate(*item, clicked.x(), clicked.y()).type(),
+              QDBusMessage::ReplyMessage);
+    std::optional<SwaySession::Window> panel;
+    ASSERT_TRUE(eventually([&] { return (panel = tarnwickWindow()).has_value(); }, kLimit))
+        << sway.logs();
+    EXPECT_TRUE(panel->floating)
+        << "sway tiles the user's windows around a panel that does not float";
+    EXPECT_GE(panel->y, 30) << "below the bar";
+    // sway centres a floating window whatever position it asks for.
+    EXPECT_TRUE(sway.screenshot(screenshotPath("sway-panel")));
+    EXPECT_TRUE(tarnwick.isRunning());
+}
+
+TEST(TrayOnDesktops, GnomeWithoutATrayShowsTheWindowAtOnceWhenStartedByHand) {
+    if (const auto missing = GnomeSession::missing(); !missing.empty())
+        GTEST_SKIP() << "needs " << missing << "(./scripts/setup --desktops installs them)";
+    GnomeSession gnome;
+    ASSERT_TRUE(gnome.ready()) << gnome.logs();
+    const auto started = std::chrono::steady_clock::now();
+    auto& tarnwick = startTarnwick(gnome, {});
+    std::optional<GnomeSession::Window> window;
+    ASSERT_TRUE(eventually(
+        [&] {
+            for (const auto& shown : gnome.windows())
+                if (shown.title.starts_with("Tarnwick")) window = shown;
+            return window.has_value();
+        },
+        kLimit))
+        << gnome.logs();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15))
+        << "not after the wait for a tray";
+    EXPECT_EQ(window->wmClass, "org.tarnwick.Tarnwick") << "the window's app id";
+    EXPECT_TRUE(gnome.screenshot(screenshotPath("gnome-window")));
+    EXPECT_TRUE(tarnwick.isRunning());
+}
+
+} // namespace
+} // namespace tarnwick::testing
