@@ -7,6 +7,7 @@
 #include "tests/desktop/SwaySession.hpp"
 
 #include <QDir>
+#include <QImage>
 #include <QPoint>
 
 #include <gtest/gtest.h>
@@ -134,7 +135,8 @@ TEST(TrayOnDesktops, SwayWindowAtOnceThenWaybarsTrayTakesTheIconAndThePanelFloat
 TEST(TrayOnDesktops, GnomeWithoutATrayShowsTheWindowAtOnceWhenStartedByHand) {
     if (const auto missing = GnomeSession::missing(); !missing.empty())
         GTEST_SKIP() << "needs " << missing << "(./scripts/setup --desktops installs them)";
-    GnomeSession gnome;
+    GnomeSession gnome(false,
+                       {TARNWICK_BINARY_DIR "/share/applications/org.tarnwick.Tarnwick.desktop"});
     ASSERT_TRUE(gnome.ready()) << gnome.logs();
     const auto started = std::chrono::steady_clock::now();
     auto& tarnwick = startTarnwick(gnome, {});
@@ -150,7 +152,25 @@ TEST(TrayOnDesktops, GnomeWithoutATrayShowsTheWindowAtOnceWhenStartedByHand) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15))
         << "not after the wait for a tray";
     EXPECT_EQ(window->wmClass, "org.tarnwick.Tarnwick") << "the window's app id";
-    EXPECT_TRUE(gnome.screenshot(screenshotPath("gnome-window")));
+    EXPECT_EQ(window->appId, "org.tarnwick.Tarnwick.desktop")
+        << "the Shell finds the desktop entry (and its icon) by the app id";
+    // On screen once the Shell draws it: light pixels of the window over the blue desktop,
+    // below the top bar and its notices.
+    auto lightPixels = [](const QImage& image) {
+        int light = 0;
+        for (int y = 120; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                light += qGray(image.pixel(x, y)) > 200;
+        return light;
+    };
+    EXPECT_TRUE(eventually(
+        [&] {
+            return gnome.screenshot(screenshotPath("gnome-window")) &&
+                   lightPixels(QImage(QString::fromStdString(screenshotPath("gnome-window")))) >
+                       10'000;
+        },
+        kLimit))
+        << "the window is not on the screen";
     EXPECT_TRUE(tarnwick.isRunning());
 }
 
