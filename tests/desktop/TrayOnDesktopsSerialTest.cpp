@@ -27,6 +27,18 @@ std::string screenshotPath(const std::string& name) {
     return folder + "/" + name + ".png";
 }
 
+// Whether GNOME's screen, saved as NAME, shows the panel once the Shell has drawn it: the
+// panel's light pixels over the blue desktop, below the top bar and its notices.
+bool pictureShowsPanel(GnomeSession& gnome, const std::string& name) {
+    if (!gnome.screenshot(screenshotPath(name))) return false;
+    const QImage image(QString::fromStdString(screenshotPath(name)));
+    int light = 0;
+    for (int y = 120; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            light += qGray(image.pixel(x, y)) > 200;
+    return light > 10'000;
+}
+
 // Tarnwick as a user of that desktop gets it: the session's environment, no theme of ours.
 TestProcess& startTarnwick(HeadlessSession& session, const std::vector<std::string>& arguments,
                            const std::vector<std::string>& extra = {}) {
@@ -129,6 +141,22 @@ TEST(TrayOnDesktops, SwayWindowAtOnceThenWaybarsTrayTakesTheIconAndThePanelFloat
     EXPECT_GE(panel->y, 30) << "below the bar";
     // sway centres a floating window whatever position it asks for.
     EXPECT_TRUE(sway.screenshot(screenshotPath("sway-panel")));
+
+    // `tarnwick toggle` (what a sway binding runs) closes it and opens it again.
+    EXPECT_EQ(sway.run({kTarnwick, "toggle"}).exitCode(), 0);
+    EXPECT_TRUE(eventually([&] { return !tarnwickWindow().has_value(); }, kLimit));
+    EXPECT_EQ(sway.run({kTarnwick, "toggle"}).exitCode(), 0);
+    EXPECT_TRUE(eventually([&] { return tarnwickWindow().has_value(); }, kLimit));
+    EXPECT_EQ(sway.run({kTarnwick, "toggle"}).exitCode(), 0);
+    EXPECT_TRUE(eventually([&] { return !tarnwickWindow().has_value(); }, kLimit));
+
+    // waybar is its own watcher: restarted, it knows no items until ours registers again.
+    sway.stopBar();
+    ASSERT_TRUE(eventually([&] { return !sway.bus().hasOwner(SessionBus::kWatcher); }, kLimit));
+    ASSERT_TRUE(sway.startBar()) << sway.logs();
+    EXPECT_TRUE(eventually(
+        [&] { return sway.bus().statusNotifierItemOf(tarnwick.pid()).has_value(); }, kLimit))
+        << "the icon did not come back into the restarted tray";
     EXPECT_TRUE(tarnwick.isRunning());
 }
 
@@ -154,23 +182,47 @@ TEST(TrayOnDesktops, GnomeWithoutATrayShowsTheWindowAtOnceWhenStartedByHand) {
     EXPECT_EQ(window->wmClass, "org.tarnwick.Tarnwick") << "the window's app id";
     EXPECT_EQ(window->appId, "org.tarnwick.Tarnwick.desktop")
         << "the Shell finds the desktop entry (and its icon) by the app id";
-    // On screen once the Shell draws it: light pixels of the window over the blue desktop,
-    // below the top bar and its notices.
-    auto lightPixels = [](const QImage& image) {
-        int light = 0;
-        for (int y = 120; y < image.height(); y += 2)
-            for (int x = 0; x < image.width(); x += 2)
-                light += qGray(image.pixel(x, y)) > 200;
-        return light;
+    EXPECT_TRUE(eventually([&] { return pictureShowsPanel(gnome, "gnome-window"); }, kLimit))
+        << "the window is not on the screen";
+    EXPECT_TRUE(tarnwick.isRunning());
+}
+
+TEST(TrayOnDesktops, GnomeWithAppIndicatorTakesTheIconAndItsClickOpensThePanel) {
+    if (const auto missing = GnomeSession::missing(true); !missing.empty())
+        GTEST_SKIP() << "needs " << missing << "(./scripts/setup --desktops installs them)";
+    GnomeSession gnome(true,
+                       {TARNWICK_BINARY_DIR "/share/applications/org.tarnwick.Tarnwick.desktop"});
+    ASSERT_TRUE(gnome.ready()) << gnome.logs();
+    auto& tarnwick = startTarnwick(gnome, {});
+    std::optional<QString> item;
+    ASSERT_TRUE(eventually(
+        [&] { return (item = gnome.bus().statusNotifierItemOf(tarnwick.pid())).has_value(); },
+        kLimit))
+        << gnome.logs();
+    auto shown = [&] {
+        for (const auto& window : gnome.windows())
+            if (window.title.starts_with("Tarnwick")) return true;
+        return false;
     };
+    EXPECT_FALSE(shown()) << "in a tray, no window";
+    EXPECT_EQ(gnome.bus().activate(*item, 1500, 15).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(eventually(shown, kLimit));
+    EXPECT_TRUE(
+        eventually([&] { return pictureShowsPanel(gnome, "gnome-appindicator-panel"); }, kLimit))
+        << "the panel is not on the screen";
+    // The icon stays in the top bar, its badge drawn anew for the count.
     EXPECT_TRUE(eventually(
         [&] {
-            return gnome.screenshot(screenshotPath("gnome-window")) &&
-                   lightPixels(QImage(QString::fromStdString(screenshotPath("gnome-window")))) >
-                       10'000;
+            if (!gnome.screenshot(screenshotPath("gnome-appindicator-icon"))) return false;
+            const QImage bar(QString::fromStdString(screenshotPath("gnome-appindicator-icon")));
+            int coloured = 0;
+            for (int y = 2; y < 26; ++y)
+                for (int x = bar.width() - 200; x < bar.width() - 40; ++x)
+                    coloured += qGray(bar.pixel(x, y)) > 60;
+            return coloured > 40;
         },
         kLimit))
-        << "the window is not on the screen";
+        << "no icon in the top bar";
     EXPECT_TRUE(tarnwick.isRunning());
 }
 
