@@ -6,6 +6,7 @@
 
 #include "base/ProgramRunner.hpp"
 #include "tests/support/EventLoopWait.hpp"
+#include "tests/support/TempDir.hpp"
 #include "tests/support/TestProcess.hpp"
 
 #include <QDBusConnection>
@@ -143,10 +144,17 @@ TEST_F(PortalHotKey, ARefusedBindingFailsTheUpdate) {
 }
 
 TEST(PortalHotKeyAvailability, NoPortalOnTheBusIsNoBackend) {
-    // A bus without the portal: the connection to a daemon that owns no such name.
+    // A bus without the portal: a daemon that owns no such name and, without service folders,
+    // cannot start the one a desktop installed.
     const auto daemon = program::findOnPath("dbus-daemon");
     if (!daemon) GTEST_SKIP() << "no dbus-daemon";
-    TestProcess bus({*daemon, "--session", "--nofork", "--print-address=1"},
+    testing::TempDir folder;
+    const std::string config = folder.write(
+        "bus.conf", "<busconfig><type>session</type><listen>unix:path=" + folder.str() +
+                        "/bus</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                        "<allow user=\"*\"/><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                        "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+    TestProcess bus({*daemon, "--config-file=" + config, "--nofork", "--print-address=1"},
                     {.output = Output::pipe, .errors = testing::Errors::quiet});
     const auto address = bus.readLine();
     ASSERT_TRUE(address);

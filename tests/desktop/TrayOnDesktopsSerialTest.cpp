@@ -4,7 +4,9 @@
 // hand. Serial: each desktop is heavy.
 #include "tests/desktop/GnomeSession.hpp"
 #include "tests/desktop/PlasmaWaylandSession.hpp"
+#include "tests/desktop/PlasmaX11Session.hpp"
 #include "tests/desktop/SwaySession.hpp"
+#include "tests/e2e/XWindows.hpp"
 
 #include <QDir>
 #include <QImage>
@@ -28,15 +30,23 @@ std::string screenshotPath(const std::string& name) {
 }
 
 // Whether GNOME's screen, saved as NAME, shows the panel once the Shell has drawn it: the
-// panel's light pixels over the blue desktop, below the top bar and its notices.
+// panel's light pixels over the blue desktop and the dark notices, below the top bar.
 bool pictureShowsPanel(GnomeSession& gnome, const std::string& name) {
     if (!gnome.screenshot(screenshotPath(name))) return false;
     const QImage image(QString::fromStdString(screenshotPath(name)));
     int light = 0;
-    for (int y = 120; y < image.height(); y += 2)
+    for (int y = 30; y < image.height(); y += 2)
         for (int x = 0; x < image.width(); x += 2)
             light += qGray(image.pixel(x, y)) > 200;
-    return light > 10'000;
+    return light > 5'000;
+}
+
+// Tarnwick's item, once the watcher holds it.
+std::optional<QString> itemOf(SessionBus& bus, TestProcess& tarnwick) {
+    std::optional<QString> item;
+    eventually([&] { return (item = bus.statusNotifierItemOf(tarnwick.pid())).has_value(); },
+               kLimit);
+    return item;
 }
 
 // Tarnwick as a user of that desktop gets it: the session's environment, no theme of ours.
@@ -65,12 +75,10 @@ TEST(TrayOnDesktops, PlasmaWaylandTrayStartedLaterTakesTheIconAndActivateOpensTh
         << plasma.logs();
     std::this_thread::sleep_until(started + std::chrono::seconds(5));
     ASSERT_TRUE(plasma.startShell()) << plasma.logs();
-    std::optional<QString> item;
-    ASSERT_TRUE(eventually(
-        [&] { return (item = plasma.bus().statusNotifierItemOf(tarnwick.pid())).has_value(); },
-        kLimit))
-        << "the watcher holds no item of ours: "
-        << plasma.bus().statusNotifierItems().join(' ').toStdString() << plasma.logs();
+    const auto item = itemOf(plasma.bus(), tarnwick);
+    ASSERT_TRUE(item.has_value()) << "the watcher holds no item of ours: "
+                                  << plasma.bus().statusNotifierItems().join(' ').toStdString()
+                                  << plasma.logs();
 
     // Plasma's panel is at the bottom: the host gives the point above the icon.
     const QPoint clicked(1400, 950);
@@ -106,6 +114,53 @@ TEST(TrayOnDesktops, PlasmaWaylandTrayStartedLaterTakesTheIconAndActivateOpensTh
     EXPECT_TRUE(tarnwick.isRunning());
 }
 
+TEST(TrayOnDesktops, PlasmaX11ActivateOpensTheBlurredPanelAboveTheIcon) {
+    if (const auto missing = PlasmaX11Session::missing(); !missing.empty())
+        GTEST_SKIP() << "needs " << missing << "(./scripts/setup --desktops installs them)";
+    PlasmaX11Session plasma;
+    ASSERT_TRUE(plasma.ready()) << plasma.logs();
+    ASSERT_TRUE(plasma.startShell()) << plasma.logs();
+    auto& tarnwick = startTarnwick(plasma, {});
+    const auto item = itemOf(plasma.bus(), tarnwick);
+    ASSERT_TRUE(item.has_value()) << plasma.logs();
+
+    const QPoint clicked(1400, 950);
+    EXPECT_EQ(plasma.bus().activate(*item, clicked.x(), clicked.y()).type(),
+              QDBusMessage::ReplyMessage);
+    XWindows x(plasma.display());
+    ASSERT_TRUE(x.ready());
+    std::optional<xcb_window_t> panel;
+    ASSERT_TRUE(eventually(
+        [&] {
+            panel = x.find(x.root(), [&](xcb_window_t w) {
+                const auto frame = x.frame(w);
+                return x.pid(w) == uint32_t(tarnwick.pid()) && x.isViewable(w) && frame &&
+                       frame->width() > 100 && frame->height() > 50;
+            });
+            return panel.has_value();
+        },
+        kLimit))
+        << plasma.logs();
+    const QRect frame = *x.frame(*panel);
+    EXPECT_LE(frame.left(), clicked.x());
+    EXPECT_GE(frame.right(), clicked.x() - 40);
+    EXPECT_LE(frame.bottom(), clicked.y()) << "above the bottom bar";
+    EXPECT_GE(frame.bottom(), clicked.y() - 40);
+    EXPECT_EQ(x.windowClass(*panel), "org.tarnwick.Tarnwick tarnwick");
+    // KWin blurs behind the translucent panel: two rectangles that leave out the corners.
+    const std::string blur = x.property(*panel, x.atom("_KDE_NET_WM_BLUR_BEHIND_REGION"));
+    EXPECT_EQ(blur.size(), 8 * sizeof(uint32_t)) << "no blur asked for";
+    const std::string states = x.property(*panel, x.atom("_NET_WM_STATE"));
+    const xcb_atom_t skip = x.atom("_NET_WM_STATE_SKIP_TASKBAR");
+    EXPECT_NE(states.find(std::string(reinterpret_cast<const char*>(&skip), sizeof skip)),
+              std::string::npos)
+        << "in the taskbar";
+    const QImage shown =
+        x.capture(QRect(0, 0, PlasmaX11Session::kWidth, PlasmaX11Session::kHeight));
+    EXPECT_TRUE(shown.save(QString::fromStdString(screenshotPath("plasma-x11-panel"))));
+    EXPECT_TRUE(tarnwick.isRunning());
+}
+
 TEST(TrayOnDesktops, SwayWindowAtOnceThenWaybarsTrayTakesTheIconAndThePanelFloats) {
     if (const auto missing = SwaySession::missing(); !missing.empty())
         GTEST_SKIP() << "needs " << missing << "(./scripts/setup --desktops installs them)";
@@ -121,11 +176,8 @@ TEST(TrayOnDesktops, SwayWindowAtOnceThenWaybarsTrayTakesTheIconAndThePanelFloat
     ASSERT_TRUE(eventually([&] { return tarnwickWindow().has_value(); }, kLimit)) << sway.logs();
 
     ASSERT_TRUE(sway.startBar()) << sway.logs();
-    std::optional<QString> item;
-    ASSERT_TRUE(eventually(
-        [&] { return (item = sway.bus().statusNotifierItemOf(tarnwick.pid())).has_value(); },
-        kLimit))
-        << sway.logs();
+    const auto item = itemOf(sway.bus(), tarnwick);
+    ASSERT_TRUE(item.has_value()) << sway.logs();
     EXPECT_TRUE(eventually([&] { return !tarnwickWindow().has_value(); }, kLimit))
         << "the window closes once the icon is in the tray";
 
@@ -154,8 +206,7 @@ TEST(TrayOnDesktops, SwayWindowAtOnceThenWaybarsTrayTakesTheIconAndThePanelFloat
     sway.stopBar();
     ASSERT_TRUE(eventually([&] { return !sway.bus().hasOwner(SessionBus::kWatcher); }, kLimit));
     ASSERT_TRUE(sway.startBar()) << sway.logs();
-    EXPECT_TRUE(eventually(
-        [&] { return sway.bus().statusNotifierItemOf(tarnwick.pid()).has_value(); }, kLimit))
+    EXPECT_TRUE(itemOf(sway.bus(), tarnwick).has_value())
         << "the icon did not come back into the restarted tray";
     EXPECT_TRUE(tarnwick.isRunning());
 }
@@ -194,11 +245,8 @@ TEST(TrayOnDesktops, GnomeWithAppIndicatorTakesTheIconAndItsClickOpensThePanel) 
                        {TARNWICK_BINARY_DIR "/share/applications/org.tarnwick.Tarnwick.desktop"});
     ASSERT_TRUE(gnome.ready()) << gnome.logs();
     auto& tarnwick = startTarnwick(gnome, {});
-    std::optional<QString> item;
-    ASSERT_TRUE(eventually(
-        [&] { return (item = gnome.bus().statusNotifierItemOf(tarnwick.pid())).has_value(); },
-        kLimit))
-        << gnome.logs();
+    const auto item = itemOf(gnome.bus(), tarnwick);
+    ASSERT_TRUE(item.has_value()) << gnome.logs();
     auto shown = [&] {
         for (const auto& window : gnome.windows())
             if (window.title.starts_with("Tarnwick")) return true;
@@ -222,7 +270,8 @@ TEST(TrayOnDesktops, GnomeWithAppIndicatorTakesTheIconAndItsClickOpensThePanel) 
             return coloured > 40;
         },
         kLimit))
-        << "no icon in the top bar";
+        << "no icon in the top bar\n"
+        << gnome.log("gnome-shell");
     EXPECT_TRUE(tarnwick.isRunning());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
+#include <QDBusObjectPath>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -46,6 +47,10 @@ class StatusNotifierAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString AttentionMovieName READ iconName)
     Q_PROPERTY(tarnwick::tray::StatusNotifierToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+    Q_PROPERTY(QDBusObjectPath Menu READ menu)
+    Q_PROPERTY(QString IconThemePath READ iconName)
+    Q_PROPERTY(QString IconAccessibleDesc READ title)
+    Q_PROPERTY(QString AttentionAccessibleDesc READ title)
 
 public:
     explicit StatusNotifierAdaptor(StatusNotifierItem& item);
@@ -63,6 +68,9 @@ public:
     StatusNotifierToolTip toolTip() const;
     // Without a menu of its own on the bus, hosts call ContextMenu on a right click.
     bool itemIsMenu() const { return false; }
+    // The path KDE's items give when they export no menu; hosts that read every property
+    // (GNOME's AppIndicator) give up on an item without one.
+    QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")); }
 
 public slots:
     void Activate(int x, int y);
