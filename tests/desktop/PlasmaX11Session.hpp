@@ -14,7 +14,7 @@ public:
 
     static std::string missing() {
         return HeadlessSession::missing({"Xvfb", "kwin_x11", "plasmashell", "kded5", "dbus-daemon",
-                                         "dbus-update-activation-environment"});
+                                         "dbus-update-activation-environment", "spectacle"});
     }
 
     PlasmaX11Session() : HeadlessSession({.user = std::nullopt, .activation = true}) {
@@ -59,6 +59,15 @@ public:
         start("plasmashell", {"plasmashell"}, {"QT_QPA_PLATFORM=xcb"});
         return eventually([&] { return bus_->statusNotifierHostRegistered(); },
                           std::chrono::seconds(60));
+    }
+
+    // The whole screen as composited, by Spectacle (a capture of the root window would miss
+    // every window KWin redirects).
+    bool screenshot(const std::string& file) {
+        return run({"spectacle", "--background", "--nonotify", "--fullscreen", "--output", file},
+                   {"QT_QPA_PLATFORM=xcb"})
+                       .exitCode() == 0 &&
+               std::filesystem::exists(file);
     }
 
 private:

@@ -155,9 +155,7 @@ TEST(TrayOnDesktops, PlasmaX11ActivateOpensTheBlurredPanelAboveTheIcon) {
     EXPECT_NE(states.find(std::string(reinterpret_cast<const char*>(&skip), sizeof skip)),
               std::string::npos)
         << "in the taskbar";
-    const QImage shown =
-        x.capture(QRect(0, 0, PlasmaX11Session::kWidth, PlasmaX11Session::kHeight));
-    EXPECT_TRUE(shown.save(QString::fromStdString(screenshotPath("plasma-x11-panel"))));
+    EXPECT_TRUE(plasma.screenshot(screenshotPath("plasma-x11-panel")));
     EXPECT_TRUE(tarnwick.isRunning());
 }
 
