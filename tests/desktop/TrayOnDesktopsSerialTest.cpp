@@ -41,6 +41,15 @@ bool pictureShowsPanel(GnomeSession& gnome, const std::string& name) {
     return light > 5'000;
 }
 
+// Tarnwick lived through the test, and a sanitizer build had nothing to say about it.
+void expectHealthy(HeadlessSession& session, TestProcess& tarnwick) {
+    EXPECT_TRUE(tarnwick.isRunning()) << "tarnwick ended during the test:\n"
+                                      << session.log("tarnwick");
+    const std::string log = session.log("tarnwick");
+    EXPECT_EQ(log.find("runtime error:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR: AddressSanitizer"), std::string::npos) << log;
+}
+
 // Tarnwick's item, once the watcher holds it.
 std::optional<QString> itemOf(SessionBus& bus, TestProcess& tarnwick) {
     std::optional<QString> item;
@@ -111,7 +120,7 @@ TEST(TrayOnDesktops, PlasmaWaylandTrayStartedLaterTakesTheIconAndActivateOpensTh
     EXPECT_NE(panel.find("|true|true|"), std::string::npos)
         << "out of the taskbar and on top: " << panel;
     EXPECT_TRUE(plasma.screenshot(screenshotPath("plasma-wayland-panel")));
-    EXPECT_TRUE(tarnwick.isRunning());
+    expectHealthy(plasma, tarnwick);
 }
 
 TEST(TrayOnDesktops, PlasmaX11ActivateOpensTheBlurredPanelAboveTheIcon) {
@@ -156,7 +165,7 @@ TEST(TrayOnDesktops, PlasmaX11ActivateOpensTheBlurredPanelAboveTheIcon) {
               std::string::npos)
         << "in the taskbar";
     EXPECT_TRUE(plasma.screenshot(screenshotPath("plasma-x11-panel")));
-    EXPECT_TRUE(tarnwick.isRunning());
+    expectHealthy(plasma, tarnwick);
 }
 
 TEST(TrayOnDesktops, SwayWindowAtOnceThenWaybarsTrayTakesTheIconAndThePanelFloats) {
@@ -206,7 +215,7 @@ TEST(TrayOnDesktops, SwayWindowAtOnceThenWaybarsTrayTakesTheIconAndThePanelFloat
     ASSERT_TRUE(sway.startBar()) << sway.logs();
     EXPECT_TRUE(itemOf(sway.bus(), tarnwick).has_value())
         << "the icon did not come back into the restarted tray";
-    EXPECT_TRUE(tarnwick.isRunning());
+    expectHealthy(sway, tarnwick);
 }
 
 TEST(TrayOnDesktops, GnomeWithoutATrayShowsTheWindowAtOnceWhenStartedByHand) {
@@ -233,7 +242,7 @@ TEST(TrayOnDesktops, GnomeWithoutATrayShowsTheWindowAtOnceWhenStartedByHand) {
         << "the Shell finds the desktop entry (and its icon) by the app id";
     EXPECT_TRUE(eventually([&] { return pictureShowsPanel(gnome, "gnome-window"); }, kLimit))
         << "the window is not on the screen";
-    EXPECT_TRUE(tarnwick.isRunning());
+    expectHealthy(gnome, tarnwick);
 }
 
 TEST(TrayOnDesktops, GnomeWithAppIndicatorTakesTheIconAndItsClickOpensThePanel) {
@@ -270,7 +279,7 @@ TEST(TrayOnDesktops, GnomeWithAppIndicatorTakesTheIconAndItsClickOpensThePanel) 
         kLimit))
         << "no icon in the top bar\n"
         << gnome.log("gnome-shell");
-    EXPECT_TRUE(tarnwick.isRunning());
+    expectHealthy(gnome, tarnwick);
 }
 
 } // namespace
