@@ -6,7 +6,7 @@
 
 #include "base/ProgramRunner.hpp"
 #include "tests/support/EventLoopWait.hpp"
-#include "tests/support/TempDir.hpp"
+#include "tests/support/PrivateBus.hpp"
 #include "tests/support/TestProcess.hpp"
 
 #include <QDBusConnection>
@@ -146,19 +146,10 @@ TEST_F(PortalHotKey, ARefusedBindingFailsTheUpdate) {
 TEST(PortalHotKeyAvailability, NoPortalOnTheBusIsNoBackend) {
     // A bus without the portal: a daemon that owns no such name and, without service folders,
     // cannot start the one a desktop installed.
-    const auto daemon = program::findOnPath("dbus-daemon");
-    if (!daemon) GTEST_SKIP() << "no dbus-daemon";
-    testing::TempDir folder;
-    const std::string config = folder.write(
-        "bus.conf", "<busconfig><type>session</type><listen>unix:path=" + folder.str() +
-                        "/bus</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                        "<allow user=\"*\"/><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                        "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-    TestProcess bus({*daemon, "--config-file=" + config, "--nofork", "--print-address=1"},
-                    {.output = Output::pipe, .errors = testing::Errors::quiet});
-    const auto address = bus.readLine();
-    ASSERT_TRUE(address);
-    auto connection = QDBusConnection::connectToBus(QString::fromStdString(*address), "empty");
+    if (!testing::PrivateBus::available()) GTEST_SKIP() << "no dbus-daemon";
+    testing::PrivateBus bus;
+    ASSERT_FALSE(bus.address().empty());
+    auto connection = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "empty");
     EXPECT_FALSE(PortalHotKeyBackend::isAvailable(connection, 2000));
     QDBusConnection::disconnectFromBus("empty");
 }

@@ -2,9 +2,7 @@
 // the host registry; where it does not, or no portal is on the bus, nothing comes of it.
 #include "app/tray/linux/PortalRegistry.hpp"
 #include "base/AppId.hpp"
-#include "base/ProgramRunner.hpp"
-#include "tests/support/TempDir.hpp"
-#include "tests/support/TestProcess.hpp"
+#include "tests/support/PrivateBus.hpp"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -47,26 +45,16 @@ private:
 };
 
 TEST(PortalRegistry, TheAppIdGoesToAPortalThatOffersTheRegistryAndNowhereElse) {
-    const auto daemon = program::findOnPath("dbus-daemon");
-    if (!daemon) GTEST_SKIP() << "no dbus-daemon";
+    if (!testing::PrivateBus::available()) GTEST_SKIP() << "no dbus-daemon";
     enum class Portal { none, withoutRegistry, withRegistry };
     for (const Portal portal : {Portal::none, Portal::withoutRegistry, Portal::withRegistry}) {
-        testing::TempDir folder;
-        const std::string config = folder.write(
-            "bus.conf", "<busconfig><type>session</type><listen>unix:path=" + folder.str() +
-                            "/bus</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                            "<allow user=\"*\"/><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-        testing::TestProcess bus(
-            {*daemon, "--config-file=" + config, "--nofork", "--print-address=1"},
-            {.output = testing::Output::pipe, .errors = testing::Errors::quiet});
-        const auto address = bus.readLine();
-        ASSERT_TRUE(address);
+        testing::PrivateBus bus;
+        ASSERT_FALSE(bus.address().empty());
         const QString portalName = QStringLiteral("portal-%1").arg(int(portal));
         const QString callerName = QStringLiteral("caller-%1").arg(int(portal));
         {
             auto portalBus =
-                QDBusConnection::connectToBus(QString::fromStdString(*address), portalName);
+                QDBusConnection::connectToBus(QString::fromStdString(bus.address()), portalName);
             QThread thread;
             StandInPortal standIn(portal == Portal::withRegistry);
             standIn.moveToThread(&thread);
@@ -77,7 +65,7 @@ TEST(PortalRegistry, TheAppIdGoesToAPortalThatOffersTheRegistryAndNowhereElse) {
                     portalBus.registerVirtualObject("/org/freedesktop/portal/desktop", &standIn));
             }
             auto caller =
-                QDBusConnection::connectToBus(QString::fromStdString(*address), callerName);
+                QDBusConnection::connectToBus(QString::fromStdString(bus.address()), callerName);
             EXPECT_EQ(registerWithPortal(caller, QString::fromLatin1(appId)),
                       portal == Portal::withRegistry)
                 << int(portal);
