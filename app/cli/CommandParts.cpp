@@ -1,5 +1,6 @@
 #include "app/cli/CommandParts.hpp"
 
+#include "app/tray/SingleInstance.hpp"
 #include "base/Environment.hpp"
 #include "discovery/linux/ListeningSocketTable.hpp"
 #include "terminal/linux/TmuxCommandControl.hpp"
@@ -25,6 +26,12 @@ CommandParts commandParts() {
                 return true;
             }
         return false;
+    };
+    parts.tellTray = [](const std::vector<std::string>& stopKeys) {
+        QStringList keys;
+        for (const auto& key : stopKeys)
+            keys.push_back(QString::fromStdString(key));
+        tray::SingleInstance::tellStopping(tray::SingleInstance::serverNameForThisSession(), keys);
     };
     return parts;
 }

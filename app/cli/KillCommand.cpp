@@ -4,6 +4,7 @@
 #include "base/UnicodeText.hpp"
 #include "state/ContainerTargets.hpp"
 #include "state/ProcessTargets.hpp"
+#include "state/StopKey.hpp"
 
 #include <csignal>
 
@@ -86,6 +87,12 @@ int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return 1;
     }
 
+    if (parts.tellTray) {
+        std::vector<std::string> stopKeys;
+        for (const auto& row : matching)
+            stopKeys.push_back(stopKey(row));
+        parts.tellTray(stopKeys);
+    }
     const SystemParts system = parts.system({});
     const int signal = force ? SIGKILL : SIGTERM;
     const char* name = force ? "SIGKILL" : "SIGTERM";

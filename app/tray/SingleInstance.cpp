@@ -1,5 +1,7 @@
 #include "app/tray/SingleInstance.hpp"
 
+#include "state/StopKey.hpp"
+
 #include <QLocalSocket>
 
 #include <unistd.h>
@@ -10,6 +12,8 @@ namespace {
 
 constexpr char kOpenRequest[] = "open\n";
 constexpr char kToggleRequest[] = "toggle\n";
+constexpr char kStoppingRequest[] = "stopping";
+constexpr char kNoted[] = "noted\n";
 
 } // namespace
 
@@ -44,6 +48,16 @@ bool SingleInstance::send(const QString& name, const char* request, int timeoutM
     return sent;
 }
 
+bool SingleInstance::tellStopping(const QString& name, const QStringList& stopKeys, int timeoutMs) {
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(timeoutMs)) return false;
+    socket.write(QByteArray(kStoppingRequest) + ' ' + stopKeys.join(' ').toUtf8() + '\n');
+    while (!socket.canReadLine())
+        if (!socket.waitForReadyRead(timeoutMs)) return false;
+    return socket.readLine() == kNoted;
+}
+
 SingleInstance::SingleInstance(QString name, QObject* parent)
     : QObject(parent), name_(std::move(name)) {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
@@ -74,6 +88,14 @@ void SingleInstance::readRequests(QLocalSocket* socket) {
             emit openRequested();
         else if (line == kToggleRequest)
             emit toggleRequested();
+        else if (line.startsWith(QByteArray(kStoppingRequest) + ' ')) {
+            QStringList keys;
+            for (const auto& word : line.trimmed().split(' ').mid(1))
+                if (const auto key = parseStopKey(word.toStdString()))
+                    keys.push_back(QString::fromStdString(*key));
+            emit stoppingReported(keys);
+            socket->write(kNoted);
+        }
     }
 }
 
