@@ -11,6 +11,7 @@
 #include "state/UrlOpener.hpp"
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -79,6 +80,11 @@ public:
     // Whether the panel's kills stop the row's watcher too, before the server.
     bool stopWatcherOnKill() const { return stopWatcherOnKill_; }
     void setStopWatcherOnKill(bool value);
+    // Whether a development server that goes away on its own, or starts, is notified.
+    bool notifyWhenServerStops() const { return notifyWhenServerStops_; }
+    void setNotifyWhenServerStops(bool value);
+    bool notifyWhenServerStarts() const { return notifyWhenServerStarts_; }
+    void setNotifyWhenServerStarts(bool value);
     HotKeyConfig hotKeyConfig() const { return hotKeyConfig_; }
     void setHotKeyConfig(HotKeyConfig value);
     bool isRecordingHotKey() const { return isRecordingHotKey_; }
@@ -156,6 +162,8 @@ signals:
     void closePopoverAfterActionChanged();
     void hotKeyEnabledChanged();
     void stopWatcherOnKillChanged();
+    void notifyWhenServerStopsChanged();
+    void notifyWhenServerStartsChanged();
     void hotKeyConfigChanged();
     void isRecordingHotKeyChanged();
     void keyboardNavigationActiveChanged();
@@ -169,6 +177,8 @@ signals:
     void closePopoverRequested();
     // A scan has published its rows (after the selection followed them).
     void scanFinished();
+    // A kill or kill-all is about to stop these (StopKey.hpp), before any signal is sent.
+    void stopping(const QStringList& stopKeys);
 
 private:
     void scan(std::function<void()> finished);
@@ -193,6 +203,8 @@ private:
     bool closePopoverAfterAction_ = true;
     bool hotKeyEnabled_ = true;
     bool stopWatcherOnKill_ = false;
+    bool notifyWhenServerStops_ = true;
+    bool notifyWhenServerStarts_ = false;
     HotKeyConfig hotKeyConfig_ = defaultShortcut;
     bool isRecordingHotKey_ = false;
     bool keyboardNavigationActive_ = false;

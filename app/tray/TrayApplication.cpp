@@ -5,12 +5,16 @@
 #include "app/tray/QtDesktop.hpp"
 #include "app/tray/SingleInstance.hpp"
 #include "app/tray/TrayBadge.hpp"
+#include "app/tray/linux/DBusNotifier.hpp"
 #include "app/tray/linux/PortalHotKeyBackend.hpp"
 #include "app/tray/linux/X11HotKeyBackend.hpp"
 #include "app/tray/linux/X11KeyLayout.hpp"
 #include "base/Environment.hpp"
 #include "base/SystemLog.hpp"
+#include "state/ServerNotifications.hpp"
 #include "state/SystemParts.hpp"
+#include "state/linux/TmuxPaneReader.hpp"
+#include "ui/format/RowFormat.hpp"
 
 #include <QApplication>
 
@@ -106,6 +110,13 @@ int runTray(int argc, char** argv) {
                      &AppDelegate::toggleFromShortcut);
     QObject::connect(&delegate, &AppDelegate::quitRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
+
+    ServerNotifications notifications(delegate.viewModel(),
+                                      {.notifier = std::make_shared<DBusNotifier>(),
+                                       .panes = std::make_shared<TmuxPaneReader>(),
+                                       .uptimeWords = formatUptime});
+    QObject::connect(&instance, &SingleInstance::stoppingReported, &notifications,
+                     &ServerNotifications::stoppedElsewhere);
     delegate.applicationDidFinishLaunching();
     return app.exec();
 }
