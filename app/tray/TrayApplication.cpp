@@ -6,6 +6,7 @@
 #include "app/tray/SingleInstance.hpp"
 #include "app/tray/TrayBadge.hpp"
 #include "app/tray/linux/DBusNotifier.hpp"
+#include "app/tray/linux/DesktopSearchService.hpp"
 #include "app/tray/linux/PortalHotKeyBackend.hpp"
 #include "app/tray/linux/X11HotKeyBackend.hpp"
 #include "app/tray/linux/X11KeyLayout.hpp"
@@ -117,6 +118,12 @@ int runTray(int argc, char** argv) {
                                        .uptimeWords = formatUptime});
     QObject::connect(&instance, &SingleInstance::stoppingReported, &notifications,
                      &ServerNotifications::stoppedElsewhere);
+    DesktopSearchService search(delegate.viewModel(), formatUptime,
+                                {.openPanel = [&delegate](const std::string& searchText) {
+                                    delegate.showPanel();
+                                    delegate.viewModel().setSearchText(searchText);
+                                }});
+    search.start();
     delegate.applicationDidFinishLaunching();
     return app.exec();
 }
