@@ -1,5 +1,5 @@
 # What `cmake --install` puts in place and what CPack packs: the program, its desktop entry,
-# icon, AppStream metainfo and help page.
+# icon, AppStream metainfo, help page, and what the desktops' searches find it by.
 include(GNUInstallDirs)
 
 set(TARNWICK_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
@@ -13,6 +13,18 @@ install(FILES ${TARNWICK_PACKAGING}/tarnwick.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${TARNWICK_PACKAGING}/help/index.html
         DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnwick/help)
+
+install(FILES ${TARNWICK_PACKAGING}/search/tarnwick-search-provider.ini
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/search-providers)
+install(FILES ${TARNWICK_PACKAGING}/search/tarnwick-krunner.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/krunner/dbusplugins)
+# D-Bus starts the tray for a search when it is not running; the program's path is the
+# installed one, known only when installing (CPack installs under its own prefix).
+install(CODE "
+    set(TARNWICK_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tarnwick\")
+    configure_file(\"${TARNWICK_PACKAGING}/dbus/dev.tarnwick.Tarnwick.service.in\"
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services/dev.tarnwick.Tarnwick.service\"
+        @ONLY)")
 
 # The panel looks for its help page at <program folder>/../share/tarnwick/help, so a program
 # run from the build folder finds it there too.

@@ -1,0 +1,146 @@
+// The desktop's searches as GNOME Shell and KRunner ask them: over a private bus whose only
+// service folder holds Tarnwick's activation file, so the first query starts the tray.
+#include "tests/support/EventLoopWait.hpp"
+#include "tests/support/Eventually.hpp"
+#include "tests/support/PrivateBus.hpp"
+#include "tests/support/TestServers.hpp"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusReply>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tarnwick {
+namespace {
+
+using namespace testing;
+
+const QString kBusName = QStringLiteral("dev.tarnwick.Tarnwick");
+const QString kGnomePath = QStringLiteral("/dev/tarnwick/Tarnwick/SearchProvider");
+
+// The packaged activation file, pointed at the program of this build.
+std::string activationFile() {
+    std::ifstream in(TARNWICK_SOURCE_DIR "/packaging/dbus/dev.tarnwick.Tarnwick.service.in");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string file = text.str();
+    const std::string placeholder = "@TARNWICK_PROGRAM@";
+    file.replace(file.find(placeholder), placeholder.size(), TARNWICK_BINARY_DIR "/app/tarnwick");
+    return file;
+}
+
+QDBusMessage call(QDBusConnection& bus, const QString& path, const QString& interface,
+                  const QString& method, const QVariantList& arguments) {
+    auto message = QDBusMessage::createMethodCall(kBusName, path, interface, method);
+    message.setArguments(arguments);
+    return bus.call(message, QDBus::Block, 60'000);
+}
+
+TEST(DesktopSearchProviders, AQueryStartsTheTrayWhichFindsOpensAndKillsARealServer) {
+    TempDir home;
+    const std::string services = home.str() + "/services";
+    const std::string project = home.str() + "/storefront";
+    std::filesystem::create_directories(services);
+    std::filesystem::create_directories(project);
+    ASSERT_TRUE(writeFile(services + "/dev.tarnwick.Tarnwick.service", activationFile()));
+    // What the started tray sees: the bus daemon passes its own environment on.
+    PrivateBus bus(services, {"QT_QPA_PLATFORM=offscreen", "DISPLAY=", "WAYLAND_DISPLAY=",
+                              "HOME=" + home.str(), "XDG_CONFIG_HOME=" + home.str() + "/config",
+                              "XDG_RUNTIME_DIR=" + home.str(), "TMUX_TMPDIR=" + home.str()});
+    if (!bus.isRunning()) GTEST_SKIP() << "no dbus-daemon";
+    const uint16_t port = freePort();
+    TestProcess server({kPython, "-m", "http.server", std::to_string(port), "--bind", "127.0.0.1"},
+                       {.directory = project, .errors = Errors::quiet});
+    ASSERT_TRUE(eventually([&] { return accepting(port); }));
+
+    auto client = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "search");
+    ASSERT_TRUE(client.isConnected());
+    struct Cleanup {
+        QDBusConnection& bus;
+        ~Cleanup() {
+            // The started tray is the bus daemon's child, not ours: end it by its pid.
+            const QDBusReply<uint> pid = bus.interface()->servicePid(kBusName);
+            if (pid.isValid() && pid.value() > 0) ::kill(pid_t(pid.value()), SIGKILL);
+            QDBusConnection::disconnectFromBus("search");
+        }
+    } cleanup{client};
+    ASSERT_FALSE(client.interface()->isServiceRegistered(kBusName).value());
+
+    const QString gnome = QStringLiteral("org.gnome.Shell.SearchProvider2");
+    const QString id = QString::number(server.pid()) + "-" + QString::number(port);
+    auto found = call(client, kGnomePath, gnome, "GetInitialResultSet",
+                      {QStringList{QString::number(port)}});
+    ASSERT_EQ(found.type(), QDBusMessage::ReplyMessage) << found.errorMessage().toStdString();
+    EXPECT_EQ(found.arguments().value(0).toStringList(), QStringList{id});
+    EXPECT_EQ(call(client, kGnomePath, gnome, "GetSubsearchResultSet",
+                   {QStringList{id}, QStringList{"STOREFRONT"}})
+                  .arguments()
+                  .value(0)
+                  .toStringList(),
+              QStringList{id});
+    EXPECT_TRUE(call(client, kGnomePath, gnome, "GetInitialResultSet", {QStringList{"no-such"}})
+                    .arguments()
+                    .value(0)
+                    .toStringList()
+                    .isEmpty());
+
+    const auto metas = call(client, kGnomePath, gnome, "GetResultMetas", {QStringList{id}});
+    ASSERT_EQ(metas.type(), QDBusMessage::ReplyMessage) << metas.errorMessage().toStdString();
+    EXPECT_EQ(metas.signature(), "aa{sv}");
+    QList<QVariantMap> shown;
+    metas.arguments().value(0).value<QDBusArgument>() >> shown;
+    ASSERT_EQ(shown.size(), 1);
+    const QString title = shown[0].value("name").toString();
+    EXPECT_TRUE(QRegularExpression("^storefront \u2014 :" + QString::number(port) + ", \\d+s$")
+                    .match(title)
+                    .hasMatch())
+        << title.toStdString();
+    EXPECT_EQ(shown[0].value("id").toString(), id);
+    EXPECT_EQ(shown[0].value("description").toString(), QString::fromStdString(project));
+    EXPECT_EQ(shown[0].value("gicon").toString(), "tarnwick");
+
+    const QString runner = QStringLiteral("org.kde.krunner1");
+    const auto actions = call(client, "/runner", runner, "Actions", {});
+    EXPECT_EQ(actions.signature(), "a(sss)");
+    const auto matches = call(client, "/runner", runner, "Match", {":" + QString::number(port)});
+    ASSERT_EQ(matches.type(), QDBusMessage::ReplyMessage) << matches.errorMessage().toStdString();
+    EXPECT_EQ(matches.signature(), "a(sssida{sv})");
+    const QDBusArgument list = matches.arguments().value(0).value<QDBusArgument>();
+    std::vector<std::tuple<QString, QString, int, double>> read;
+    list.beginArray();
+    while (!list.atEnd()) {
+        QString matchId, text, icon;
+        int type = 0;
+        double relevance = 0;
+        QVariantMap properties;
+        list.beginStructure();
+        list >> matchId >> text >> icon >> type >> relevance >> properties;
+        list.endStructure();
+        read.emplace_back(matchId, text, type, relevance);
+        EXPECT_EQ(properties.value("subtext").toString(), QString::fromStdString(project));
+    }
+    list.endArray();
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(std::get<0>(read[0]), id);
+    EXPECT_TRUE(std::get<1>(read[0]).startsWith("storefront \u2014 :" + QString::number(port)));
+    EXPECT_EQ(std::get<2>(read[0]), 100) << "the port itself is an exact match";
+    EXPECT_EQ(std::get<3>(read[0]), 1.0);
+
+    // KRunner's Kill stops the real server.
+    const auto killed = call(client, "/runner", runner, "Run", {id, QStringLiteral("kill")});
+    EXPECT_EQ(killed.type(), QDBusMessage::ReplyMessage) << killed.errorMessage().toStdString();
+    EXPECT_TRUE(server.wait(kEventLoopWaitMs / 1000.0).has_value());
+}
+
+} // namespace
+} // namespace tarnwick
