@@ -111,7 +111,8 @@ private:
     std::string folder_;
 };
 
-TEST_F(DesktopNotifications, TheTrayTellsOfAServerThatExitedInItsTmuxPaneWithItsLastLine) {
+TEST_F(DesktopNotifications,
+       TheTrayTellsOfAServerThatExitedInItsTmuxPaneWithItsLastLineAndNotOfOneItKilled) {
     if (!program::findOnPath("tmux")) GTEST_SKIP() << "tmux is not installed";
     TempDir home;
     const std::string project = home.str() + "/storefront";
@@ -141,7 +142,14 @@ TEST_F(DesktopNotifications, TheTrayTellsOfAServerThatExitedInItsTmuxPaneWithIts
                   "/bin/sh", "-c", "/usr/bin/python3 server.py; exec sleep 600"});
     ASSERT_EQ(started.exitCode(), 0) << started.err;
     const std::string serverPane = tmux.query("work", "#{pane_id}");
-    ASSERT_TRUE(eventually([&] { return accepting(port); }));
+    // Another server, which `tarnwick kill` stops: the tray is told, and says nothing of it.
+    const std::string blog = home.str() + "/blog";
+    std::filesystem::create_directories(blog);
+    const uint16_t killedPort = freePort();
+    TestProcess killed(
+        {kPython, "-m", "http.server", std::to_string(killedPort), "--bind", "127.0.0.1"},
+        {.directory = blog, .errors = Errors::quiet});
+    ASSERT_TRUE(eventually([&] { return accepting(port) && accepting(killedPort); }));
     const auto listeningSince = std::chrono::steady_clock::now();
 
     std::vector<std::string> environment = tmux.environment();
@@ -161,11 +169,16 @@ TEST_F(DesktopNotifications, TheTrayTellsOfAServerThatExitedInItsTmuxPaneWithIts
             return std::chrono::steady_clock::now() - listeningSince > std::chrono::seconds(11);
         },
         30'000));
+    const auto kill =
+        runToEnd({TARNWICK_BINARY_DIR "/app/tarnwick", "kill", std::to_string(killedPort)},
+                 {.environment = environment});
+    EXPECT_EQ(kill.exitCode(), 0) << kill.err;
+    ASSERT_TRUE(killed.wait(kEventLoopWaitMs / 1000.0).has_value());
     ASSERT_TRUE(writeFile(fifo, "quit\n"));
 
     // The next slow scan, ten seconds at most, finds it gone.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !service_->shownList.empty(); }, 40'000));
-    ASSERT_EQ(service_->shownList.size(), 1u);
+    ASSERT_EQ(service_->shownList.size(), 1u) << "nothing of the killed server";
     const auto shown = service_->shownList[0];
     EXPECT_TRUE(shown.summary.startsWith("storefront stopped \u2014 port " + QString::number(port) +
                                          ", after 1"))
