@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tarnwick::ui {
@@ -59,10 +60,25 @@ GeneralSettingsPage::GeneralSettingsPage(TarnwickViewModel& viewModel, QWidget* 
     versionRow->addWidget(version_);
     about->addRow(versionRow);
 
-    auto* layout = new QVBoxLayout(this);
+    // The rows outgrow the window's fixed height: they scroll rather than squeeze their
+    // captions into each other.
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("generalContent"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(general);
     layout->addWidget(about);
     layout->addStretch();
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("generalScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    auto* page = new QVBoxLayout(this);
+    page->addWidget(scroll);
 
     for (QCheckBox* toggle :
          {launchAtLogin_, showAll_, closeAfterAction_, stopWatcher_, notifyStops_, notifyStarts_})
