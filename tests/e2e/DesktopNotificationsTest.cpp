@@ -7,6 +7,7 @@
 #include "tests/support/Eventually.hpp"
 #include "tests/support/PrivateBus.hpp"
 #include "tests/support/TestServers.hpp"
+#include "tests/support/TmuxServer.hpp"
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
@@ -89,28 +90,6 @@ TEST_F(DesktopNotifications, WithoutAServiceNothingHappens) {
     EXPECT_TRUE(service_->shownList.empty());
 }
 
-// A tmux server of the test's own, its sockets in a folder the tray is pointed at.
-class Tmux {
-public:
-    explicit Tmux(std::string folder) : folder_(std::move(folder)) {}
-    ~Tmux() { run({"kill-server"}); }
-    Finished run(std::vector<std::string> arguments) const {
-        arguments.insert(arguments.begin(), {tmux(), "-L", "notices", "-f", "/dev/null"});
-        return runToEnd(arguments, {.environment = environment()});
-    }
-    std::string query(const std::string& target, const std::string& format) const {
-        auto out = run({"display-message", "-p", "-t", target, format}).out;
-        while (!out.empty() && out.back() == '\n')
-            out.pop_back();
-        return out;
-    }
-    std::vector<std::string> environment() const { return {"TMUX=", "TMUX_TMPDIR=" + folder_}; }
-    static std::string tmux() { return program::findOnPath("tmux").value_or("/usr/bin/tmux"); }
-
-private:
-    std::string folder_;
-};
-
 TEST_F(DesktopNotifications,
        TheTrayTellsOfAServerThatExitedInItsTmuxPaneWithItsLastLineAndNotOfOneItKilled) {
     if (!program::findOnPath("tmux")) GTEST_SKIP() << "tmux is not installed";
@@ -119,7 +98,7 @@ TEST_F(DesktopNotifications,
     std::filesystem::create_directories(project);
     const std::string fifo = home.str() + "/quit";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    Tmux tmux(home.str());
+    TmuxServer tmux(home.str(), "notices");
     const uint16_t port = freePort();
     // It listens until told, then says why it stops and exits; its shell's pane stays.
     const std::string server =
