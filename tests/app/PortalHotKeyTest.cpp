@@ -6,6 +6,7 @@
 
 #include "base/ProgramRunner.hpp"
 #include "tests/support/EventLoopWait.hpp"
+#include "tests/support/PrivateBus.hpp"
 #include "tests/support/TestProcess.hpp"
 
 #include <QDBusConnection>
@@ -144,13 +145,10 @@ TEST_F(PortalHotKey, ARefusedBindingFailsTheUpdate) {
 
 TEST(PortalHotKeyAvailability, NoPortalOnTheBusIsNoBackend) {
     // A bus without the portal: the connection to a daemon that owns no such name.
-    const auto daemon = program::findOnPath("dbus-daemon");
-    if (!daemon) GTEST_SKIP() << "no dbus-daemon";
-    TestProcess bus({*daemon, "--session", "--nofork", "--print-address=1"},
-                    {.output = Output::pipe, .errors = testing::Errors::quiet});
-    const auto address = bus.readLine();
-    ASSERT_TRUE(address);
-    auto connection = QDBusConnection::connectToBus(QString::fromStdString(*address), "empty");
+    // Its own configuration, without the machine's service folders: none can be activated.
+    testing::PrivateBus bus;
+    if (!bus.isRunning()) GTEST_SKIP() << "no dbus-daemon";
+    auto connection = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "empty");
     EXPECT_FALSE(PortalHotKeyBackend::isAvailable(connection, 2000));
     QDBusConnection::disconnectFromBus("empty");
 }
