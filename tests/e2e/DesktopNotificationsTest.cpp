@@ -156,9 +156,18 @@ TEST_F(DesktopNotifications,
     ASSERT_TRUE(writeFile(fifo, "quit\n"));
 
     // The next slow scan, ten seconds at most, finds it gone.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !service_->shownList.empty(); }, 40'000));
-    ASSERT_EQ(service_->shownList.size(), 1u) << "nothing of the killed server";
-    const auto shown = service_->shownList[0];
+    // The tray lists the whole machine's servers: only what is about these two counts.
+    auto about = [&](uint16_t which) {
+        std::vector<ShownNotification> found;
+        for (const auto& shown : service_->shownList)
+            if (shown.summary.contains(" port " + QString::number(which) + ","))
+                found.push_back(shown);
+        return found;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !about(port).empty(); }, 40'000));
+    EXPECT_TRUE(about(killedPort).empty()) << "nothing of the killed server, which went first";
+    ASSERT_EQ(about(port).size(), 1u);
+    const auto shown = about(port)[0];
     EXPECT_TRUE(shown.summary.startsWith("storefront stopped \u2014 port " + QString::number(port) +
                                          ", after 1"))
         << shown.summary.toStdString();

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -81,18 +82,22 @@ TEST(DesktopSearchProviders, AQueryStartsTheTrayWhichFindsOpensAndKillsARealServ
     auto found = call(client, kGnomePath, gnome, "GetInitialResultSet",
                       {QStringList{QString::number(port)}});
     ASSERT_EQ(found.type(), QDBusMessage::ReplyMessage) << found.errorMessage().toStdString();
-    EXPECT_EQ(found.arguments().value(0).toStringList(), QStringList{id});
+    // The tray lists the whole machine: another process may mention the number too.
+    EXPECT_TRUE(found.arguments().value(0).toStringList().contains(id));
+    // The project's folder is this test's own.
+    const QString folder = QString::fromStdString(home.path().filename().string());
     EXPECT_EQ(call(client, kGnomePath, gnome, "GetSubsearchResultSet",
-                   {QStringList{id}, QStringList{"STOREFRONT"}})
+                   {QStringList{id}, QStringList{"STOREFRONT", folder.toUpper()}})
                   .arguments()
                   .value(0)
                   .toStringList(),
               QStringList{id});
-    EXPECT_TRUE(call(client, kGnomePath, gnome, "GetInitialResultSet", {QStringList{"no-such"}})
-                    .arguments()
-                    .value(0)
-                    .toStringList()
-                    .isEmpty());
+    EXPECT_TRUE(
+        call(client, kGnomePath, gnome, "GetInitialResultSet", {QStringList{folder + "-no-such"}})
+            .arguments()
+            .value(0)
+            .toStringList()
+            .isEmpty());
 
     const auto metas = call(client, kGnomePath, gnome, "GetResultMetas", {QStringList{id}});
     ASSERT_EQ(metas.type(), QDBusMessage::ReplyMessage) << metas.errorMessage().toStdString();
@@ -127,14 +132,17 @@ TEST(DesktopSearchProviders, AQueryStartsTheTrayWhichFindsOpensAndKillsARealServ
         list >> matchId >> text >> icon >> type >> relevance >> properties;
         list.endStructure();
         read.emplace_back(matchId, text, type, relevance);
-        EXPECT_EQ(properties.value("subtext").toString(), QString::fromStdString(project));
+        if (matchId == id) {
+            EXPECT_EQ(properties.value("subtext").toString(), QString::fromStdString(project));
+        }
     }
     list.endArray();
-    ASSERT_EQ(read.size(), 1u);
-    EXPECT_EQ(std::get<0>(read[0]), id);
-    EXPECT_TRUE(std::get<1>(read[0]).startsWith("storefront \u2014 :" + QString::number(port)));
-    EXPECT_EQ(std::get<2>(read[0]), 100) << "the port itself is an exact match";
-    EXPECT_EQ(std::get<3>(read[0]), 1.0);
+    const auto mine = std::find_if(read.begin(), read.end(),
+                                   [&](const auto& match) { return std::get<0>(match) == id; });
+    ASSERT_NE(mine, read.end());
+    EXPECT_TRUE(std::get<1>(*mine).startsWith("storefront \u2014 :" + QString::number(port)));
+    EXPECT_EQ(std::get<2>(*mine), 100) << "the port itself is an exact match";
+    EXPECT_EQ(std::get<3>(*mine), 1.0);
 
     // KRunner's Kill stops the real server.
     const auto killed = call(client, "/runner", runner, "Run", {id, QStringLiteral("kill")});
