@@ -1,5 +1,6 @@
 // The search providers' actions on a fake machine, asked over a private bus.
 #include "app/tray/linux/DesktopSearchService.hpp"
+#include "app/tray/AppId.hpp"
 
 #include "tests/support/EventLoopWait.hpp"
 #include "tests/support/FakeMachine.hpp"
@@ -16,7 +17,7 @@ namespace {
 
 using namespace testing;
 
-const QString kBusName = QStringLiteral("dev.tarnwick.Tarnwick");
+const QString kBusName = QString::fromLatin1(tray::kAppId);
 
 class DesktopSearchServiceTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // Notifications as the desktop receives them: the sender against a stand-in service on a
 // private bus, and the running tray telling of a server in a tmux pane that exits on its own.
+#include "app/tray/AppId.hpp"
 #include "app/tray/linux/DBusNotifier.hpp"
 
 #include "tests/e2e/StandInNotifications.hpp"
@@ -141,8 +142,7 @@ TEST_F(DesktopNotifications,
                      {.environment = environment, .errors = Errors::quiet});
     // The tray takes its name on the bus once its first scan has listed the server.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return clientBus_.interface()->isServiceRegistered("dev.tarnwick.Tarnwick"); },
-        30'000));
+        [&] { return clientBus_.interface()->isServiceRegistered(tray::kAppId); }, 30'000));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return std::chrono::steady_clock::now() - listeningSince > std::chrono::seconds(11);

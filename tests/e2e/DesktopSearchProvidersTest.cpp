@@ -1,5 +1,8 @@
 // The desktop's searches as GNOME Shell and KRunner ask them: over a private bus whose only
 // service folder holds Tarnwick's activation file, so the first query starts the tray.
+#include "app/tray/AppId.hpp"
+#include "app/tray/linux/DesktopSearchService.hpp"
+
 #include "tests/support/EventLoopWait.hpp"
 #include "tests/support/Eventually.hpp"
 #include "tests/support/PrivateBus.hpp"
@@ -26,15 +29,23 @@ namespace {
 
 using namespace testing;
 
-const QString kBusName = QStringLiteral("dev.tarnwick.Tarnwick");
-const QString kGnomePath = QStringLiteral("/dev/tarnwick/Tarnwick/SearchProvider");
+const QString kBusName = QString::fromLatin1(tray::kAppId);
+const QString kGnomePath = QString::fromLatin1(tray::DesktopSearchService::kGnomePath);
+const std::string kPackaging = TARNWICK_SOURCE_DIR "/packaging";
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const std::string kActivationFile =
+    kPackaging + "/dbus/" + std::string(tray::kAppId) + ".service.in";
 
 // The packaged activation file, pointed at the program of this build.
 std::string activationFile() {
-    std::ifstream in(TARNWICK_SOURCE_DIR "/packaging/dbus/dev.tarnwick.Tarnwick.service.in");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string file = text.str();
+    std::string file = fileText(kActivationFile);
     const std::string placeholder = "@TARNWICK_PROGRAM@";
     file.replace(file.find(placeholder), placeholder.size(), TARNWICK_BINARY_DIR "/app/tarnwick");
     return file;
@@ -47,13 +58,33 @@ QDBusMessage call(QDBusConnection& bus, const QString& path, const QString& inte
     return bus.call(message, QDBus::Block, 60'000);
 }
 
+TEST(DesktopSearchProviders, ThePackagedFilesNameTheBusAndPathsTheTrayServes) {
+    const std::string id = tray::kAppId;
+    const std::string gnome = fileText(kPackaging + "/search/tarnwick-search-provider.ini");
+    EXPECT_NE(gnome.find("\nBusName=" + id + "\n"), std::string::npos) << gnome;
+    EXPECT_NE(
+        gnome.find("\nObjectPath=" + std::string(tray::DesktopSearchService::kGnomePath) + "\n"),
+        std::string::npos)
+        << gnome;
+    EXPECT_NE(gnome.find("\nDesktopId=" + std::string(tray::kDesktopEntry) + ".desktop\n"),
+              std::string::npos)
+        << gnome;
+    const std::string runner = fileText(kPackaging + "/search/tarnwick-krunner.desktop");
+    EXPECT_NE(runner.find("\nX-Plasma-DBusRunner-Service=" + id + "\n"), std::string::npos);
+    EXPECT_NE(runner.find("\nX-Plasma-DBusRunner-Path=" +
+                          std::string(tray::DesktopSearchService::kRunnerPath) + "\n"),
+              std::string::npos);
+    EXPECT_NE(fileText(kActivationFile).find("\nName=" + id + "\n"), std::string::npos);
+}
+
 TEST(DesktopSearchProviders, AQueryStartsTheTrayWhichFindsOpensAndKillsARealServer) {
     TempDir home;
     const std::string services = home.str() + "/services";
     const std::string project = home.str() + "/storefront";
     std::filesystem::create_directories(services);
     std::filesystem::create_directories(project);
-    ASSERT_TRUE(writeFile(services + "/dev.tarnwick.Tarnwick.service", activationFile()));
+    ASSERT_TRUE(
+        writeFile(services + "/" + std::string(tray::kAppId) + ".service", activationFile()));
     // What the started tray sees: the bus daemon passes its own environment on.
     PrivateBus bus(services, {"QT_QPA_PLATFORM=offscreen", "DISPLAY=", "WAYLAND_DISPLAY=",
                               "HOME=" + home.str(), "XDG_CONFIG_HOME=" + home.str() + "/config",
