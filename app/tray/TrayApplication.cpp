@@ -119,10 +119,7 @@ int runTray(int argc, char** argv) {
     QObject::connect(&instance, &SingleInstance::stoppingReported, &notifications,
                      &ServerNotifications::stoppedElsewhere);
     DesktopSearchService search(delegate.viewModel(), formatUptime,
-                                {.openPanel = [&delegate](const std::string& searchText) {
-                                    delegate.showPanel();
-                                    delegate.viewModel().setSearchText(searchText);
-                                }});
+                                {.openPanel = [&delegate] { delegate.showPanel(); }});
     search.start();
     delegate.applicationDidFinishLaunching();
     return app.exec();

@@ -27,8 +27,7 @@ protected:
         machine.sockets->setPorts({{10, "node", 3000}});
         service = std::make_unique<tray::DesktopSearchService>(
             model, [](std::optional<double>) { return std::string("12m"); },
-            tray::DesktopSearchService::Actions{
-                .openPanel = [this](const std::string& text) { panelSearches.push_back(text); }},
+            tray::DesktopSearchService::Actions{.openPanel = [this] { ++panelOpenings; }},
             QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "provider"));
         client = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "asker");
         ASSERT_TRUE(service->start());
@@ -59,7 +58,7 @@ protected:
     TarnwickViewModel model{machine.dependencies()};
     std::unique_ptr<tray::DesktopSearchService> service;
     QDBusConnection client{""};
-    std::vector<std::string> panelSearches;
+    int panelOpenings = 0;
 };
 
 TEST_F(DesktopSearchServiceTest, EachActionDoesWhatTheRowsWould) {
@@ -77,7 +76,7 @@ TEST_F(DesktopSearchServiceTest, EachActionDoesWhatTheRowsWould) {
     EXPECT_EQ(machine.opener->urls[0], "http://localhost:3000");
 
     call(path, gnome, "LaunchSearch", {QStringList{"store", "front"}, 0u});
-    EXPECT_EQ(panelSearches, std::vector<std::string>{"store front"});
+    EXPECT_EQ(panelOpenings, 1);
 
     call("/runner", runner, "Run", {QString("10-3000"), QString("terminal")});
     ASSERT_EQ(machine.focused.size(), 1u);

@@ -62,8 +62,8 @@ void DesktopSearchService::kill(const QString& id) {
     if (const auto* found = row(id)) viewModel_.kill(PortProcess(*found), false);
 }
 
-void DesktopSearchService::openPanel(const QStringList& terms) {
-    if (actions_.openPanel) actions_.openPanel(terms.join(' ').toStdString());
+void DesktopSearchService::openPanel() {
+    if (actions_.openPanel) actions_.openPanel();
 }
 
 } // namespace tarnwick::tray

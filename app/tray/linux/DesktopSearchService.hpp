@@ -21,8 +21,8 @@ public:
     static constexpr char kRunnerPath[] = "/runner";
 
     struct Actions {
-        // GNOME's "more results": the panel, opened with the search text.
-        std::function<void(const std::string& searchText)> openPanel;
+        // GNOME's "more results": the panel, where the whole list and its own search are.
+        std::function<void()> openPanel;
     };
 
     DesktopSearchService(TarnwickViewModel& viewModel, UptimeWords uptimeWords, Actions actions,
@@ -42,7 +42,7 @@ public:
     void open(const QString& id);
     void showTerminal(const QString& id);
     void kill(const QString& id);
-    void openPanel(const QStringList& terms);
+    void openPanel();
 
 private:
     TarnwickViewModel& viewModel_;

@@ -57,8 +57,9 @@ void GnomeSearchProvider::ActivateResult(const QString& identifier, const QStrin
     service_.open(identifier);
 }
 
-void GnomeSearchProvider::LaunchSearch(const QStringList& terms, uint) {
-    service_.openPanel(terms);
+void GnomeSearchProvider::LaunchSearch(const QStringList&, uint) {
+    // The panel's search bar opens on demand; a filter it does not show would hide rows.
+    service_.openPanel();
 }
 
 } // namespace tarnwick::tray
