@@ -14,6 +14,7 @@ constexpr char kOpenRequest[] = "open\n";
 constexpr char kToggleRequest[] = "toggle\n";
 constexpr char kStoppingRequest[] = "stopping";
 constexpr char kNoted[] = "noted\n";
+constexpr qsizetype kStopKeysPerLine = 16;
 
 } // namespace
 
@@ -52,10 +53,15 @@ bool SingleInstance::tellStopping(const QString& name, const QStringList& stopKe
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs)) return false;
-    socket.write(QByteArray(kStoppingRequest) + ' ' + stopKeys.join(' ').toUtf8() + '\n');
-    while (!socket.canReadLine())
-        if (!socket.waitForReadyRead(timeoutMs)) return false;
-    return socket.readLine() == kNoted;
+    // A few keys a line keeps each request short, however many ports a kill names.
+    for (qsizetype first = 0; first < stopKeys.size(); first += kStopKeysPerLine) {
+        socket.write(QByteArray(kStoppingRequest) + ' ' +
+                     stopKeys.mid(first, kStopKeysPerLine).join(' ').toUtf8() + '\n');
+        while (!socket.canReadLine())
+            if (!socket.waitForReadyRead(timeoutMs)) return false;
+        if (socket.readLine() != kNoted) return false;
+    }
+    return true;
 }
 
 SingleInstance::SingleInstance(QString name, QObject* parent)

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -49,6 +51,32 @@ TEST(SingleInstance, ALaterStartHandsItsRequestToTheFirst) {
     EXPECT_FALSE(second.listen()) << "a live instance keeps its name";
     EXPECT_TRUE(SingleInstance::handOver(name));
     ASSERT_EVENTUALLY_EQ(opened.size(), 3);
+}
+
+TEST(SingleInstance, AKillTellsTheTrayWhatItStopsAndWaitsUntilItIsNoted) {
+    TempDir folder;
+    const QString name = QString::fromStdString(folder.str() + "/instance");
+    EXPECT_FALSE(SingleInstance::tellStopping(name, {"pid:1@1"}, 500)) << "nobody listens";
+
+    SingleInstance tray(name);
+    ASSERT_TRUE(tray.listen());
+    QStringList noted;
+    QObject::connect(&tray, &SingleInstance::stoppingReported,
+                     [&](const QStringList& keys) { noted += keys; });
+    // More keys than one line takes, among them some that are no keys at all.
+    QStringList keys;
+    for (int pid = 1; pid <= 40; ++pid)
+        keys.push_back(QString("pid:%1@%2").arg(pid).arg(pid * 7));
+    keys.push_back("container:docker/0123abcd");
+    keys.push_back("pid:2@x");
+    keys.push_back("open");
+    // The tray answers on this thread's event loop: the command waits on another.
+    std::atomic<int> answered{-1};
+    std::thread command([&] { answered = SingleInstance::tellStopping(name, keys, 5000); });
+    ASSERT_EVENTUALLY(answered != -1);
+    command.join();
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(noted, keys.mid(0, 41));
 }
 
 TEST(SingleInstance, ASocketLeftByACrashIsTakenOver) {
