@@ -2,6 +2,7 @@
 
 #include "app/tray/SingleInstance.hpp"
 #include "base/Environment.hpp"
+#include "discovery/linux/LinuxProcessInfo.hpp"
 #include "discovery/linux/ListeningSocketTable.hpp"
 #include "terminal/linux/TmuxCommandControl.hpp"
 
@@ -32,6 +33,10 @@ CommandParts commandParts() {
         for (const auto& key : stopKeys)
             keys.push_back(QString::fromStdString(key));
         tray::SingleInstance::tellStopping(tray::SingleInstance::serverNameForThisSession(), keys);
+    };
+    parts.waitForEnd = [](const std::vector<ProcessStart>& processes,
+                          std::chrono::milliseconds timeout) {
+        return waitForProcessesToEnd(LinuxProcessInfo(), processes, timeout);
     };
     return parts;
 }

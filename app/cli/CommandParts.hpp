@@ -1,7 +1,9 @@
 #pragma once
 
 #include "state/SystemParts.hpp"
+#include "state/linux/ProcessEndWait.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,6 +24,10 @@ struct CommandParts {
     // Tells the running tray what a kill is about to stop (StopKey.hpp), so that it does not
     // report the stop as news; nothing happens without a tray.
     std::function<void(const std::vector<std::string>& stopKeys)> tellTray;
+    // Waits until the processes have ended or the time is up; which still run, in order.
+    std::function<std::vector<bool>(const std::vector<ProcessStart>& processes,
+                                    std::chrono::milliseconds timeout)>
+        waitForEnd;
 };
 
 // This machine's.
