@@ -7,6 +7,7 @@
 #include "tests/support/EventLoopWait.hpp"
 #include "tests/support/Eventually.hpp"
 #include "tests/support/PrivateBus.hpp"
+#include "tests/support/PrivateNamespaces.hpp"
 #include "tests/support/TestServers.hpp"
 #include "tests/support/TmuxServer.hpp"
 
@@ -94,6 +95,7 @@ TEST_F(DesktopNotifications, WithoutAServiceNothingHappens) {
 TEST_F(DesktopNotifications,
        TheTrayTellsOfAServerThatExitedInItsTmuxPaneWithItsLastLineAndNotOfOneItKilled) {
     if (!program::findOnPath("tmux")) GTEST_SKIP() << "tmux is not installed";
+    if (!runInPrivateNamespaces()) return;
     TempDir home;
     const std::string project = home.str() + "/storefront";
     std::filesystem::create_directories(project);
@@ -156,7 +158,7 @@ TEST_F(DesktopNotifications,
     ASSERT_TRUE(writeFile(fifo, "quit\n"));
 
     // The next slow scan, ten seconds at most, finds it gone.
-    // The tray lists the whole machine's servers: only what is about these two counts.
+    // Only what is about these two counts, should the test run beside other servers.
     auto about = [&](uint16_t which) {
         std::vector<ShownNotification> found;
         for (const auto& shown : service_->shownList)

@@ -6,6 +6,7 @@
 #include "tests/support/EventLoopWait.hpp"
 #include "tests/support/Eventually.hpp"
 #include "tests/support/PrivateBus.hpp"
+#include "tests/support/PrivateNamespaces.hpp"
 #include "tests/support/TestServers.hpp"
 
 #include <QDBusArgument>
@@ -78,6 +79,7 @@ TEST(DesktopSearchProviders, ThePackagedFilesNameTheBusAndPathsTheTrayServes) {
 }
 
 TEST(DesktopSearchProviders, AQueryStartsTheTrayWhichFindsOpensAndKillsARealServer) {
+    if (!runInPrivateNamespaces()) return;
     TempDir home;
     const std::string services = home.str() + "/services";
     const std::string project = home.str() + "/storefront";
@@ -113,7 +115,7 @@ TEST(DesktopSearchProviders, AQueryStartsTheTrayWhichFindsOpensAndKillsARealServ
     auto found = call(client, kGnomePath, gnome, "GetInitialResultSet",
                       {QStringList{QString::number(port)}});
     ASSERT_EQ(found.type(), QDBusMessage::ReplyMessage) << found.errorMessage().toStdString();
-    // The tray lists the whole machine: another process may mention the number too.
+    // Another process may mention the number too, should the test run beside others.
     EXPECT_TRUE(found.arguments().value(0).toStringList().contains(id));
     // The project's folder is this test's own.
     const QString folder = QString::fromStdString(home.path().filename().string());
