@@ -1,7 +1,8 @@
 #pragma once
 
-// A session bus of the test's own: a dbus-daemon with a configuration written here, so no
-// service of the machine can be activated on it unless the test names a service folder.
+// A session bus of the test's own: a dbus-daemon with a configuration that names no service
+// folders, so nothing installed on the machine (a desktop portal, say) is ever activated on it,
+// unless the test names a folder of its own to activate from.
 #include "base/ProgramRunner.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestProcess.hpp"
@@ -9,40 +10,52 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarnwick::testing {
 
 class PrivateBus {
 public:
-    // `serviceFolder`: where the bus finds .service files to activate; none by default.
+    static bool available() { return program::findOnPath("dbus-daemon").has_value(); }
+
+    // `serviceFolder`: where the bus finds the .service files it may activate; `environment`:
+    // entries for the daemon, which passes its environment on to what it activates.
     explicit PrivateBus(std::optional<std::string> serviceFolder = std::nullopt,
                         std::vector<std::string> environment = {}) {
         const auto daemon = program::findOnPath("dbus-daemon");
         if (!daemon) return;
-        std::string config =
-            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-            "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-            "<busconfig>\n  <type>session</type>\n  <listen>unix:dir=" +
-            folder_.str() +
-            "</listen>\n  <auth>EXTERNAL</auth>\n"
-            "  <policy context=\"default\">\n    <allow send_destination=\"*\" "
-            "eavesdrop=\"true\"/>\n"
-            "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n";
-        if (serviceFolder) config += "  <servicedir>" + *serviceFolder + "</servicedir>\n";
-        config += "</busconfig>\n";
-        const std::string file = folder_.str() + "/bus.conf";
-        if (!writeFile(file, config)) return;
-        daemon_ =
-            std::make_unique<TestProcess>(std::vector<std::string>{*daemon, "--config-file=" + file,
-                                                                   "--nofork", "--print-address=1"},
-                                          ProcessOptions{.environment = std::move(environment),
-                                                         .output = Output::pipe,
-                                                         .errors = Errors::quiet});
-        if (auto line = daemon_->readLine()) address_ = *line;
+        const std::string services =
+            serviceFolder ? "  <servicedir>" + *serviceFolder + "</servicedir>\n" : "";
+        const std::string config = folder_.write(
+            "bus.conf",
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig>\n"
+            "  <type>session</type>\n"
+            "  <listen>unix:dir=" +
+                folder_.str() +
+                "</listen>\n"
+                "  <auth>EXTERNAL</auth>\n"
+                "  <policy context=\"default\">\n"
+                "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                "    <allow eavesdrop=\"true\"/>\n"
+                "    <allow own=\"*\"/>\n"
+                "  </policy>\n" +
+                services + "</busconfig>\n");
+        daemon_ = std::make_unique<TestProcess>(
+            std::vector<std::string>{*daemon, "--config-file=" + config, "--nofork", "--nopidfile",
+                                     "--print-address=1"},
+            ProcessOptions{.environment = std::move(environment),
+                           .output = Output::pipe,
+                           .errors = Errors::quiet});
+        if (const auto line = daemon_->readLine()) address_ = *line;
     }
 
     bool isRunning() const { return !address_.empty(); }
+    // Empty when the daemon did not start.
     const std::string& address() const { return address_; }
+    // The environment entry that points a program at this bus.
+    std::string environment() const { return "DBUS_SESSION_BUS_ADDRESS=" + address_; }
 
 private:
     TempDir folder_;
