@@ -1,4 +1,4 @@
-# What `cmake --install` puts in place and what CPack packs: the program, its desktop entry,
+# What `cmake --install` puts in place and what CPack packs: the programs, the desktop entry,
 # icon, AppStream metainfo, help page, manual page, shell completions, copyright and changelog,
 # and what the desktops' searches find it by.
 include(GNUInstallDirs)
@@ -6,6 +6,9 @@ include(GNUInstallDirs)
 set(TARNWICK_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 
 install(TARGETS tarnwick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Started by `tarnwick`, never by the user: found at ../libexec/tarnwick from the command line,
+# in the package's own folder, where no manual page is owed.
+install(TARGETS tarnwick-tray tarnwick-toggle RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tarnwick)
 install(FILES ${TARNWICK_PACKAGING}/tarnwick.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${TARNWICK_PACKAGING}/icons/tarnwick.svg
@@ -72,7 +75,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-# Finds the run-time libraries (Qt, OpenSSL, xcb) from what the program links.
+# Finds the run-time libraries (Qt, xcb) from what the programs link; libssl, which the
+# server probe opens when it first probes, is named.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libssl3")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the optional socket source, the browser opening and the tmux panes run.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, lsof")

@@ -2,6 +2,7 @@
 
 #include "base/WorkQueue.hpp"
 #include "state/PaneText.hpp"
+#include "state/StopKey.hpp"
 
 namespace tarnwick {
 
@@ -39,8 +40,10 @@ double ServerNotifications::now() const {
 }
 
 void ServerNotifications::stoppedElsewhere(const QStringList& stopKeys) {
+    // They may come from another program: only well-formed keys count.
     for (const auto& key : stopKeys)
-        notices_.stoppedByTarnwick(key.toStdString(), now());
+        if (const auto parsed = parseStopKey(key.toStdString()))
+            notices_.stoppedByTarnwick(*parsed, now());
 }
 
 void ServerNotifications::scanned() {

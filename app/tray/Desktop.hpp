@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/tray/ClickMonitor.hpp"
 #include "app/tray/PanelPlacement.hpp"
 #include "app/tray/StatusItem.hpp"
 
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +28,10 @@ public:
     virtual bool isCompositing() const = 0;
     // Keeps a window that is about to be shown out of the taskbar and the pager.
     virtual void keepOutOfTaskbar(QWindow& window) = 0;
+    // A watch on clicks in other programs' windows that calls `onClick` on the main thread;
+    // none where the desktop gives no such view (then the panel closes when it loses the
+    // focus instead).
+    virtual std::unique_ptr<ClickMonitor> makeClickMonitor(std::function<void()> onClick) = 0;
 };
 
 } // namespace tarnwick::tray

@@ -2,8 +2,10 @@
 
 #include "app/tray/QtGeometry.hpp"
 #include "app/tray/SystemTrayStatusItem.hpp"
+#include "app/tray/linux/X11ClickMonitor.hpp"
 #include "app/tray/linux/X11Compositing.hpp"
 #include "app/tray/linux/X11WindowState.hpp"
+#include "base/Environment.hpp"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -46,6 +48,13 @@ bool QtDesktop::isCompositing() const {
 void QtDesktop::keepOutOfTaskbar(QWindow& window) {
     if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
         x11SkipTaskbar(x11->connection(), uint32_t(window.winId()));
+}
+
+std::unique_ptr<ClickMonitor> QtDesktop::makeClickMonitor(std::function<void()> onClick) {
+    // Through XWayland the X server sees only the clicks that go to X clients, never those on
+    // the desktop's own windows: there the lost focus is the better sign.
+    if (environmentHas("WAYLAND_DISPLAY")) return nullptr;
+    return X11ClickMonitor::forApplication(std::move(onClick));
 }
 
 } // namespace tarnwick::tray

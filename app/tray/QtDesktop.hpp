@@ -14,6 +14,7 @@ public:
     Point pointer() const override;
     bool isCompositing() const override;
     void keepOutOfTaskbar(QWindow& window) override;
+    std::unique_ptr<ClickMonitor> makeClickMonitor(std::function<void()> onClick) override;
 };
 
 } // namespace tarnwick::tray

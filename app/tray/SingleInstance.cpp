@@ -1,7 +1,5 @@
 #include "app/tray/SingleInstance.hpp"
 
-#include "state/StopKey.hpp"
-
 #include <QLocalSocket>
 
 #include <unistd.h>
@@ -95,10 +93,10 @@ void SingleInstance::readRequests(QLocalSocket* socket) {
         else if (line == kToggleRequest)
             emit toggleRequested();
         else if (line.startsWith(QByteArray(kStoppingRequest) + ' ')) {
+            // The receiver checks each key: this channel knows nothing of their form.
             QStringList keys;
             for (const auto& word : line.trimmed().split(' ').mid(1))
-                if (const auto key = parseStopKey(word.toStdString()))
-                    keys.push_back(QString::fromStdString(*key));
+                keys.push_back(QString::fromUtf8(word));
             emit stoppingReported(keys);
             socket->write(kNoted);
         }

@@ -19,8 +19,9 @@ public:
     // The icon's rectangle in Qt's global coordinates; none when the host does not tell
     // (StatusNotifier hosts never do).
     virtual std::optional<QRect> geometry() const = 0;
-    // The row count, drawn into the icon and named in the tooltip.
-    virtual void setCount(qsizetype count) = 0;
+    // The row count, drawn into the icon and named in the tooltip as development servers, or
+    // as listening ports when `allPorts`.
+    virtual void setCount(qsizetype count, bool allPorts) = 0;
     virtual void setVisible(bool visible) = 0;
     // A notification from the icon, for what went wrong out of the user's sight.
     virtual void showMessage(const QString& text) = 0;

@@ -11,7 +11,7 @@ SystemTrayStatusItem::SystemTrayStatusItem(QObject* parent) : StatusItem(parent)
     menu_.setAccessibleName("Tarnwick");
     QAction* open = menu_.addAction("Open Tarnwick");
     open->setObjectName("openAction");
-    QAction* settings = menu_.addAction("Settings...");
+    QAction* settings = menu_.addAction("Settings…");
     settings->setObjectName("settingsAction");
     QAction* quit = menu_.addAction("Quit");
     quit->setObjectName("quitAction");
@@ -21,7 +21,7 @@ SystemTrayStatusItem::SystemTrayStatusItem(QObject* parent) : StatusItem(parent)
 
     icon_.setContextMenu(&menu_);
     connect(&icon_, &QSystemTrayIcon::activated, this, &StatusItem::activated);
-    setCount(0);
+    setCount(0, false);
 }
 
 std::optional<QRect> SystemTrayStatusItem::geometry() const {
@@ -30,9 +30,9 @@ std::optional<QRect> SystemTrayStatusItem::geometry() const {
     return rect;
 }
 
-void SystemTrayStatusItem::setCount(qsizetype count) {
-    icon_.setIcon(QIcon(QPixmap::fromImage(badgeImage(base_, count))));
-    icon_.setToolTip(trayToolTip(count));
+void SystemTrayStatusItem::setCount(qsizetype count, bool allPorts) {
+    icon_.setIcon(badgeIcon(base_, count));
+    icon_.setToolTip(trayToolTip(count, allPorts));
 }
 
 void SystemTrayStatusItem::setVisible(bool visible) {

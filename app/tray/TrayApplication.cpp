@@ -13,7 +13,7 @@
 #include "base/Environment.hpp"
 #include "base/SystemLog.hpp"
 #include "state/ServerNotifications.hpp"
-#include "state/SystemParts.hpp"
+#include "state/SystemDependencies.hpp"
 #include "state/linux/TmuxPaneReader.hpp"
 #include "ui/format/RowFormat.hpp"
 
@@ -104,8 +104,12 @@ int runTray(int argc, char** argv) {
     QObject::connect(&instance, &SingleInstance::openRequested, &delegate, &AppDelegate::showPanel);
     QObject::connect(&instance, &SingleInstance::toggleRequested, &delegate,
                      &AppDelegate::toggleFromShortcut);
-    QObject::connect(&delegate, &AppDelegate::quitRequested, &app, &QApplication::quit,
-                     Qt::QueuedConnection);
+    // Not QApplication::quit: it first asks every window to close, and the panel refuses (its
+    // owner hides it instead), which cancels the quit whenever the panel comes before an open
+    // Settings window in Qt's unordered list of windows.
+    QObject::connect(
+        &delegate, &AppDelegate::quitRequested, &app, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
 
     ServerNotifications notifications(delegate.viewModel(),
                                       {.notifier = std::make_shared<DBusNotifier>(),

@@ -1,6 +1,7 @@
 #include "state/linux/XdgAutostartLoginItem.hpp"
 
 #include "base/AtomicFile.hpp"
+#include "base/CompanionProgram.hpp"
 #include "base/ConfigHome.hpp"
 #include "base/SystemLog.hpp"
 #include "discovery/linux/LinuxProcessInfo.hpp"
@@ -15,9 +16,12 @@ namespace tarnwick {
 namespace {
 
 // The executable's path, without the mark of a program replaced on disk while it runs (an
-// upgrade), which is started by its path again.
+// upgrade), which is started by its path again. The tray is started by the command line, as
+// the user starts it, so the login starts that.
 std::string runningProgram() {
-    return LinuxProcessInfo().executablePath(::getpid()).value_or("");
+    const std::string self = LinuxProcessInfo().executablePath(::getpid()).value_or("");
+    if (!self.ends_with(std::string("/").append(kTrayProgram))) return self;
+    return companionProgram(self, kCommandLineProgram).value_or(self);
 }
 
 std::string trim(std::string_view text) {

@@ -63,7 +63,7 @@ TEST(SingleInstance, AKillTellsTheTrayWhatItStopsAndWaitsUntilItIsNoted) {
     QStringList noted;
     QObject::connect(&tray, &SingleInstance::stoppingReported,
                      [&](const QStringList& keys) { noted += keys; });
-    // More keys than one line takes, among them some that are no keys at all.
+    // More keys than one line takes.
     QStringList keys;
     for (int pid = 1; pid <= 40; ++pid)
         keys.push_back(QString("pid:%1@%2").arg(pid).arg(pid * 7));
@@ -76,7 +76,7 @@ TEST(SingleInstance, AKillTellsTheTrayWhatItStopsAndWaitsUntilItIsNoted) {
     ASSERT_EVENTUALLY(answered != -1);
     command.join();
     EXPECT_EQ(answered, 1);
-    EXPECT_EQ(noted, keys.mid(0, 41));
+    EXPECT_EQ(noted, keys) << "every word arrives; the tray checks them";
 }
 
 TEST(SingleInstance, ASocketLeftByACrashIsTakenOver) {

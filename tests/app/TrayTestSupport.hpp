@@ -18,18 +18,41 @@ namespace tarnwick::testing {
 class FakeStatusItem : public tray::StatusItem {
 public:
     std::optional<QRect> geometry() const override { return rect; }
-    void setCount(qsizetype count) override { counts.push_back(count); }
+    void setCount(qsizetype count, bool allPorts) override {
+        counts.push_back(count);
+        allPortsShown = allPorts;
+    }
     void setVisible(bool value) override { visible = value; }
     void showMessage(const QString& text) override { messages.push_back(text); }
 
     std::optional<QRect> rect;
     QStringList messages;
     std::vector<qsizetype> counts;
+    bool allPortsShown = false;
     bool visible = false;
+};
+
+// A click monitor the test clicks through; `available` false stands for a desktop without one.
+class FakeClickMonitor : public tray::ClickMonitor {
+public:
+    explicit FakeClickMonitor(std::function<void()> onClick) : onClick(std::move(onClick)) {}
+    bool start() override { return running = available; }
+    void stop() override { running = false; }
+    bool isRunning() const override { return running; }
+    // A press elsewhere, delivered as the real monitor delivers it: on a later turn.
+    void click() {
+        if (running) QMetaObject::invokeMethod(qApp, onClick, Qt::QueuedConnection);
+    }
+
+    std::function<void()> onClick;
+    bool available = true;
+    bool running = false;
 };
 
 // What the fake desktop answers; the test changes it while the delegate runs.
 struct DesktopState {
+    FakeClickMonitor* clickMonitor = nullptr; // owned by the delegate; none until launch
+    bool clickMonitorAvailable = true;
     FakeStatusItem* item = nullptr; // owned by the delegate
     bool trayAvailable = true;
     std::vector<tray::Screen> screens;
@@ -53,6 +76,12 @@ public:
     }
     bool isCompositing() const override { return state_.compositing; }
     void keepOutOfTaskbar(QWindow&) override { ++state_.keptOutOfTaskbar; }
+    std::unique_ptr<tray::ClickMonitor> makeClickMonitor(std::function<void()> onClick) override {
+        auto monitor = std::make_unique<FakeClickMonitor>(std::move(onClick));
+        monitor->available = state_.clickMonitorAvailable;
+        state_.clickMonitor = monitor.get();
+        return monitor;
+    }
 
 private:
     DesktopState& state_;

@@ -88,9 +88,12 @@ TEST(DesktopSearchProviders, AQueryStartsTheTrayWhichFindsOpensAndKillsARealServ
     ASSERT_TRUE(
         writeFile(services + "/" + std::string(tray::kAppId) + ".service", activationFile()));
     // What the started tray sees: the bus daemon passes its own environment on.
-    PrivateBus bus(services, {"QT_QPA_PLATFORM=offscreen", "DISPLAY=", "WAYLAND_DISPLAY=",
-                              "HOME=" + home.str(), "XDG_CONFIG_HOME=" + home.str() + "/config",
-                              "XDG_RUNTIME_DIR=" + home.str(), "TMUX_TMPDIR=" + home.str()});
+    PrivateBus bus({.environment = {"QT_QPA_PLATFORM=offscreen",
+                                    "DISPLAY=", "WAYLAND_DISPLAY=", "HOME=" + home.str(),
+                                    "XDG_CONFIG_HOME=" + home.str() + "/config",
+                                    "XDG_RUNTIME_DIR=" + home.str(), "TMUX_TMPDIR=" + home.str()},
+                    .errors = Errors::quiet},
+                   services);
     if (!bus.isRunning()) GTEST_SKIP() << "no dbus-daemon";
     const uint16_t port = freePort();
     TestProcess server({kPython, "-m", "http.server", std::to_string(port), "--bind", "127.0.0.1"},

@@ -121,11 +121,12 @@ TEST_F(ServerNotificationsTest, WhatThePanelKillsIsNeverTold) {
 
 TEST_F(ServerNotificationsTest, WhatTheCommandLineSaysItStopsIsNeverTold) {
     ASSERT_TRUE(scanOnce(model));
-    notifications.stoppedElsewhere({"pid:10@1010", "pid:11@999"});
+    notifications.stoppedElsewhere({"pid:10@1010", "pid:11@999", "pid:12@1012 "});
     machine.sockets->setPorts({});
     ASSERT_TRUE(scanOnce(model));
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifier->shown.size() == 2; }, kWaitMs));
-    // The key for 11 names another start of the pid: that stop is news.
+    // The key for 11 names another start of the pid, the one for 12 is no key: those stops
+    // are news.
     EXPECT_EQ(summaries(*notifier),
               (std::vector<std::string>{"api stopped \u2014 port 5000, after ages",
                                         "blog stopped \u2014 port 4000, after ages"}));

@@ -1,8 +1,10 @@
 #pragma once
 
 // A session bus of the test's own: a dbus-daemon with a configuration that names no service
-// folders, so nothing installed on the machine (a desktop portal, say) is ever activated on it,
-// unless the test names a folder of its own to activate from.
+// folders, so nothing installed on the machine (a desktop portal, a tray watcher, a settings
+// daemon) is ever activated on it behind the test's back. Only what the test itself starts
+// owns a name there, or what the test lets it activate from a folder of its own. Its socket
+// lies in a folder of its own.
 #include "base/ProgramRunner.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestProcess.hpp"
@@ -18,10 +20,11 @@ class PrivateBus {
 public:
     static bool available() { return program::findOnPath("dbus-daemon").has_value(); }
 
-    // `serviceFolder`: where the bus finds the .service files it may activate; `environment`:
-    // entries for the daemon, which passes its environment on to what it activates.
-    explicit PrivateBus(std::optional<std::string> serviceFolder = std::nullopt,
-                        std::vector<std::string> environment = {}) {
+    // `options` for the daemon itself (its session, environment, which it passes on to what it
+    // activates); its output is taken. `serviceFolder`: where it finds the .service files it
+    // may activate, none by default.
+    explicit PrivateBus(ProcessOptions options = {.errors = Errors::quiet},
+                        std::optional<std::string> serviceFolder = std::nullopt) {
         const auto daemon = program::findOnPath("dbus-daemon");
         if (!daemon) return;
         const std::string services =
@@ -42,12 +45,11 @@ public:
                 "    <allow own=\"*\"/>\n"
                 "  </policy>\n" +
                 services + "</busconfig>\n");
+        options.output = Output::pipe;
         daemon_ = std::make_unique<TestProcess>(
             std::vector<std::string>{*daemon, "--config-file=" + config, "--nofork", "--nopidfile",
                                      "--print-address=1"},
-            ProcessOptions{.environment = std::move(environment),
-                           .output = Output::pipe,
-                           .errors = Errors::quiet});
+            options);
         if (const auto line = daemon_->readLine()) address_ = *line;
     }
 
