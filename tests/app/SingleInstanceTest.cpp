@@ -1,8 +1,11 @@
 #include "app/tray/SingleInstance.hpp"
+#include "app/cli/TrayStopNotice.hpp"
 #include "tests/support/EventLoopWait.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestProcess.hpp"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -77,6 +80,27 @@ TEST(SingleInstance, AKillTellsTheTrayWhatItStopsAndWaitsUntilItIsNoted) {
     command.join();
     EXPECT_EQ(answered, 1);
     EXPECT_EQ(noted, keys) << "every word arrives; the tray checks them";
+}
+
+TEST(SingleInstance, TheCommandLineFindsTheTraysSocketWhereTheTrayMadeIt) {
+    const std::vector<std::vector<std::string>> sessions = {
+        {"XDG_RUNTIME_DIR=/run/user/1000", "DISPLAY=:0", "WAYLAND_DISPLAY="},
+        {"XDG_RUNTIME_DIR=/run/user/1000", "DISPLAY=", "WAYLAND_DISPLAY=/tmp/wl/socket"},
+        {"XDG_RUNTIME_DIR=", "TMPDIR=/var/tmp", "DISPLAY=:1"},
+        {"XDG_RUNTIME_DIR=", "TMPDIR=", "DISPLAY=:1"},
+    };
+    for (const auto& session : sessions) {
+        std::vector<std::unique_ptr<ScopedEnvironment>> set;
+        for (const auto& entry : session) {
+            const auto equals = entry.find('=');
+            set.push_back(std::make_unique<ScopedEnvironment>(entry.substr(0, equals),
+                                                              entry.substr(equals + 1)));
+        }
+        QString expected = SingleInstance::serverNameForThisSession();
+        // Qt puts a name without a folder in its temporary folder.
+        if (!expected.startsWith('/')) expected = QDir::tempPath() + '/' + expected;
+        EXPECT_EQ(cli::traySocketPath(), expected.toStdString()) << session[0] << session[1];
+    }
 }
 
 TEST(SingleInstance, ASocketLeftByACrashIsTakenOver) {
