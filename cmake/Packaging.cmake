@@ -9,11 +9,14 @@ install(TARGETS tarnwick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Started by `tarnwick`, never by the user: found at ../libexec/tarnwick from the command line,
 # in the package's own folder, where no manual page is owed.
 install(TARGETS tarnwick-tray tarnwick-toggle RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tarnwick)
-install(FILES ${TARNWICK_PACKAGING}/tarnwick.desktop
+# Every name the desktop looks Tarnwick up by is its app id (see base/AppId.hpp).
+set(TARNWICK_APP_ID org.tarnwick.Tarnwick)
+install(FILES ${TARNWICK_PACKAGING}/${TARNWICK_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${TARNWICK_PACKAGING}/icons/tarnwick.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${TARNWICK_PACKAGING}/tarnwick.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${TARNWICK_APP_ID}.svg)
+install(FILES ${TARNWICK_PACKAGING}/${TARNWICK_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${TARNWICK_PACKAGING}/help/index.html
         DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnwick/help)
@@ -49,14 +52,27 @@ install(FILES ${TARNWICK_PACKAGING}/search/tarnwick-krunner.desktop
 # installed one, known only when installing (CPack installs under its own prefix).
 install(CODE "
     set(TARNWICK_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tarnwick\")
-    configure_file(\"${TARNWICK_PACKAGING}/dbus/dev.tarnwick.Tarnwick.service.in\"
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services/dev.tarnwick.Tarnwick.service\"
+    configure_file(\"${TARNWICK_PACKAGING}/dbus/org.tarnwick.Tarnwick.service.in\"
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services/org.tarnwick.Tarnwick.service\"
         @ONLY)")
 
 # The panel looks for its help page at <program folder>/../share/tarnwick/help, so a program
 # run from the build folder finds it there too.
 configure_file(${TARNWICK_PACKAGING}/help/index.html
                ${CMAKE_BINARY_DIR}/share/tarnwick/help/index.html COPYONLY)
+# A desktop entry and icon for the build's own program, so that a Wayland compositor, which
+# finds a window's icon by its app id, has one to find (./scripts/run puts them in place).
+configure_file(${TARNWICK_PACKAGING}/icons/tarnwick.svg
+               ${CMAKE_BINARY_DIR}/share/icons/hicolor/scalable/apps/${TARNWICK_APP_ID}.svg
+               COPYONLY)
+file(READ ${TARNWICK_PACKAGING}/${TARNWICK_APP_ID}.desktop TARNWICK_BUILD_ENTRY)
+string(REPLACE "Exec=tarnwick" "Exec=${CMAKE_BINARY_DIR}/app/tarnwick" TARNWICK_BUILD_ENTRY
+       "${TARNWICK_BUILD_ENTRY}")
+string(REPLACE "Icon=${TARNWICK_APP_ID}"
+       "Icon=${CMAKE_BINARY_DIR}/share/icons/hicolor/scalable/apps/${TARNWICK_APP_ID}.svg"
+       TARNWICK_BUILD_ENTRY "${TARNWICK_BUILD_ENTRY}")
+file(WRITE ${CMAKE_BINARY_DIR}/share/applications/${TARNWICK_APP_ID}.desktop
+     "${TARNWICK_BUILD_ENTRY}")
 
 set(CPACK_PACKAGE_NAME tarnwick)
 set(CPACK_PACKAGE_VENDOR "Tarnwick")

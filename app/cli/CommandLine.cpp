@@ -3,6 +3,7 @@
 #include "app/cli/Commands.hpp"
 #include "app/cli/DescriptorBuffer.hpp"
 #include "app/cli/options/CommandTable.hpp"
+#include "base/AppId.hpp"
 #include "base/CompanionProgram.hpp"
 #include "base/UnicodeText.hpp"
 #include "base/Version.hpp"
@@ -96,7 +97,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
 int main(int argc, char** argv) {
     holdClosedStandardDescriptors();
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return execCompanion(kTrayProgram, {}, std::cerr);
+    if (args.empty() || (args.size() == 1 && args[0] == autostartArgument))
+        return execCompanion(kTrayProgram, args, std::cerr);
     DescriptorBuffer output(STDOUT_FILENO);
     std::ostream out(&output);
     const int status = runCommand(args, out, std::cerr, commandParts());

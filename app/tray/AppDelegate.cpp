@@ -47,6 +47,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     connect(statusItem_.get(), &StatusItem::openRequested, this, &AppDelegate::showPanel);
     connect(statusItem_.get(), &StatusItem::settingsRequested, this, &AppDelegate::openSettings);
     connect(statusItem_.get(), &StatusItem::quitRequested, this, &AppDelegate::quitRequested);
+    connect(statusItem_.get(), &StatusItem::hostChanged, this, [this] {
+        if (!isInTray_) pollTray();
+    });
 
     chrome_ = new ui::MenuWindowChrome(*viewModel_, currentMenuWidth_, [this](QSizeF size) {
         contentSizeDidChange(size.width(), size.height());
@@ -67,11 +70,15 @@ void AppDelegate::applicationDidFinishLaunching() {
     connect(chrome_, &ui::MenuWindowChrome::quitRequested, this, &AppDelegate::quitRequested);
     connect(chrome_, &ui::MenuWindowChrome::settingsRequested, this, &AppDelegate::openSettings);
 
+    // By hand where no tray is in sight, nothing would show while we waited: the window at
+    // once, which a tray that comes later still replaces.
+    bool windowAtOnce = false;
     if (desktop_->isTrayAvailable()) {
         enterTray();
     } else {
         trayWait_.start();
         trayPoll_.start(options_.trayPollMs);
+        windowAtOnce = !options_.autostarted && !desktop_->isTrayExpected();
     }
 
     // The count as published, repeats dropped, applied on a later turn of the event loop. The
@@ -107,6 +114,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     QCoreApplication::instance()->installEventFilter(keyForwarder_);
 
     viewModel_->startMonitoring();
+    if (windowAtOnce) {
+        enterWindow();
+        showPanel();
+    }
 }
 
 void AppDelegate::togglePopover() {
@@ -125,7 +136,9 @@ void AppDelegate::openPanel(bool keyboardNavigation) {
     if (isInTray_) {
         pointerButton_.reset();
         if (!statusItem_->geometry()) {
-            const Point pointer = desktop_->pointer();
+            // Where the host says it was clicked; the pointer where it does not say.
+            const auto clicked = statusItem_->activationPoint();
+            const Point pointer = clicked ? toPlacement(*clicked) : desktop_->pointer();
             pointerButton_ = pointerButton(pointer, screenAt(desktop_->screens(), pointer));
         }
         const Rect button = statusButtonRect();
@@ -254,7 +267,7 @@ void AppDelegate::positionPanel() {
             : panelFrame(button, *screen, panelAnchorTopY_, content);
     if (!frame) return;
     const QRect target = toQRect(*frame);
-    if (menuPanel_->geometry() != target) menuPanel_->setGeometry(target);
+    menuPanel_->place(target);
 }
 
 void AppDelegate::sizeWindow() {

@@ -38,6 +38,9 @@ public:
     struct Options {
         int trayWaitMs = 30'000; // how long a tray host may take to appear at start
         int trayPollMs = 1'000;
+        // Started at login, where the panel with the tray may come after us: wait for it even
+        // where none is in sight.
+        bool autostarted = false;
     };
 
     AppDelegate(TarnwickViewModel::Dependencies dependencies, std::unique_ptr<Desktop> desktop,

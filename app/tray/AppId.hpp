@@ -1,12 +1,13 @@
 #pragma once
 
+#include "base/AppId.hpp"
+
 namespace tarnwick::tray {
 
-// The application's id on the desktop: its D-Bus name, the notifications' desktop entry, the
-// search providers' bus name. packaging/ spells the same id in its service files.
-inline constexpr char kAppId[] = "dev.tarnwick.Tarnwick";
-// The desktop entry the id stands for, and the icon's name in the theme.
-inline constexpr char kDesktopEntry[] = "tarnwick";
-inline constexpr char kIconName[] = "tarnwick";
+// The application's id on the bus: the search providers' name, the notifications' desktop
+// entry and icon. packaging/ spells the same id in its search and service files.
+inline constexpr const char* kAppId = appId;
+inline constexpr const char* kDesktopEntry = appId;
+inline constexpr const char* kIconName = appId;
 
 } // namespace tarnwick::tray

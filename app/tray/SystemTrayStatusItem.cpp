@@ -2,23 +2,10 @@
 
 #include "app/tray/TrayBadge.hpp"
 
-#include <QPixmap>
-
 namespace tarnwick::tray {
 
 SystemTrayStatusItem::SystemTrayStatusItem(QObject* parent) : StatusItem(parent), base_(appIcon()) {
-    menu_.setObjectName("statusMenu");
-    menu_.setAccessibleName("Tarnwick");
-    QAction* open = menu_.addAction("Open Tarnwick");
-    open->setObjectName("openAction");
-    QAction* settings = menu_.addAction("Settings…");
-    settings->setObjectName("settingsAction");
-    QAction* quit = menu_.addAction("Quit");
-    quit->setObjectName("quitAction");
-    connect(open, &QAction::triggered, this, &StatusItem::openRequested);
-    connect(settings, &QAction::triggered, this, &StatusItem::settingsRequested);
-    connect(quit, &QAction::triggered, this, &StatusItem::quitRequested);
-
+    addStatusMenuActions(menu_, *this);
     icon_.setContextMenu(&menu_);
     connect(&icon_, &QSystemTrayIcon::activated, this, &StatusItem::activated);
     setCount(0, false);

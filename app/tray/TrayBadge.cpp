@@ -1,5 +1,7 @@
 #include "app/tray/TrayBadge.hpp"
 
+#include "base/AppId.hpp"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -63,7 +65,7 @@ QString badgeText(qsizetype count) {
 }
 
 QIcon appIcon() {
-    return QIcon::fromTheme(QStringLiteral("tarnwick"),
+    return QIcon::fromTheme(QString::fromLatin1(appId),
                             QIcon(QStringLiteral(":/tarnwick/icons/tarnwick.svg")));
 }
 

@@ -18,7 +18,7 @@ QString windowTitle(qsizetype count);
 // icon to about 22 pixels, where a fourth digit is no longer legible).
 QString badgeText(qsizetype count);
 
-// The application's icon: the theme's "tarnwick" when installed, else our own SVG.
+// The application's icon: the theme's (named after the app id) when installed, else our own SVG.
 QIcon appIcon();
 
 inline constexpr int badgeIconSize = 64;

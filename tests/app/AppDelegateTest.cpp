@@ -153,6 +153,43 @@ TEST(AppDelegate, WithoutIconGeometryThePanelOpensAtThePointer) {
     EXPECT_TRUE(tray.panel().isVisible());
 }
 
+TEST(AppDelegate, WhereTheHostSaysTheIconWasClickedThePanelOpensThereNotAtThePointer) {
+    TrayHarness tray;
+    ASSERT_TRUE(tray.launch());
+    tray.desktop.pointer = QPoint(100, 700); // the pointer is elsewhere (or unknown on Wayland)
+    tray.desktop.item->clickedAt = QPoint(1000, 15);
+    trigger(tray);
+    ASSERT_TRUE(tray.panel().isVisible());
+    ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(765, 32, 470, naturalHeight(tray)));
+}
+
+TEST(AppDelegate, WithoutATrayInSightOnlyAnAutostartWaitsForOne) {
+    struct Case {
+        bool autostarted;
+        bool trayExpected; // a StatusNotifier watcher without a host yet
+        bool windowAtOnce;
+    };
+    for (const Case c : {Case{false, false, true}, Case{true, false, false},
+                         Case{false, true, false}, Case{true, true, false}}) {
+        TrayHarness tray(false,
+                         {.trayWaitMs = 30'000, .trayPollMs = 10, .autostarted = c.autostarted});
+        tray.desktop.trayExpected = c.trayExpected;
+        ASSERT_TRUE(tray.launch());
+        settle();
+        EXPECT_EQ(tray.panel().isVisible(), c.windowAtOnce)
+            << "autostarted " << c.autostarted << ", expected " << c.trayExpected;
+        if (c.windowAtOnce) {
+            EXPECT_EQ(tray.panel().presentation(), MenuPanel::Presentation::window);
+        }
+        // The tray that comes takes the icon, and the window closes.
+        tray.desktop.trayAvailable = true;
+        emit tray.desktop.item->hostChanged();
+        EXPECT_TRUE(tray.delegate->isInTray());
+        EXPECT_TRUE(tray.desktop.item->visible);
+        EXPECT_FALSE(tray.panel().isVisible());
+    }
+}
+
 TEST(AppDelegate, RequestsAndLostActivationCloseThePanel) {
     TrayHarness tray;
     ASSERT_TRUE(tray.launch());

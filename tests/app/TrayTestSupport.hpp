@@ -25,7 +25,10 @@ public:
     void setVisible(bool value) override { visible = value; }
     void showMessage(const QString& text) override { messages.push_back(text); }
 
+    std::optional<QPoint> activationPoint() const override { return clickedAt; }
+
     std::optional<QRect> rect;
+    std::optional<QPoint> clickedAt;
     QStringList messages;
     std::vector<qsizetype> counts;
     bool allPortsShown = false;
@@ -55,6 +58,7 @@ struct DesktopState {
     bool clickMonitorAvailable = true;
     FakeStatusItem* item = nullptr; // owned by the delegate
     bool trayAvailable = true;
+    bool trayExpected = false;
     std::vector<tray::Screen> screens;
     QPoint pointer;
     bool compositing = true;
@@ -70,6 +74,7 @@ public:
         return item;
     }
     bool isTrayAvailable() const override { return state_.trayAvailable; }
+    bool isTrayExpected() const override { return state_.trayExpected; }
     std::vector<tray::Screen> screens() const override { return state_.screens; }
     tray::Point pointer() const override {
         return tray::flipped(tray::Point{double(state_.pointer.x()), double(state_.pointer.y())});

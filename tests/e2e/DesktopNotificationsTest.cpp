@@ -58,8 +58,8 @@ TEST_F(DesktopNotifications, ASendersNextNotificationOfAServerReplacesItsLast) {
     ASSERT_EVENTUALLY(service_->shownList.size() == 1);
     const auto first = service_->shownList[0];
     EXPECT_EQ(first.appName, "Tarnwick");
-    EXPECT_EQ(first.appIcon, "tarnwick");
-    EXPECT_EQ(first.hints.value("desktop-entry").toString(), "tarnwick");
+    EXPECT_EQ(first.appIcon, tray::kIconName);
+    EXPECT_EQ(first.hints.value("desktop-entry").toString(), tray::kDesktopEntry);
     EXPECT_EQ(first.replaces, 0u);
     EXPECT_EQ(first.actions, (QStringList{"terminal", "Show terminal"}));
 
@@ -176,8 +176,8 @@ TEST_F(DesktopNotifications,
     EXPECT_TRUE(shown.body.endsWith("ready on " + QString::number(port) +
                                     "\nError: lost the database connection"))
         << shown.body.toStdString();
-    EXPECT_EQ(shown.appIcon, "tarnwick");
-    EXPECT_EQ(shown.hints.value("desktop-entry").toString(), "tarnwick");
+    EXPECT_EQ(shown.appIcon, tray::kIconName);
+    EXPECT_EQ(shown.hints.value("desktop-entry").toString(), tray::kDesktopEntry);
     EXPECT_EQ(shown.actions, (QStringList{"terminal", "Show terminal"}));
 
     // "Show terminal" brings the server's pane back to the front of its window.

@@ -148,7 +148,7 @@ TEST(DesktopSearchProviders, AQueryStartsTheTrayWhichFindsOpensAndKillsARealServ
         << title.toStdString();
     EXPECT_EQ(shown[0].value("id").toString(), id);
     EXPECT_EQ(shown[0].value("description").toString(), QString::fromStdString(project));
-    EXPECT_EQ(shown[0].value("gicon").toString(), "tarnwick");
+    EXPECT_EQ(shown[0].value("gicon").toString(), tray::kIconName);
 
     const QString runner = QStringLiteral("org.kde.krunner1");
     const auto actions = call(client, "/runner", runner, "Actions", {});

@@ -5,7 +5,6 @@
 #include "tests/support/PrivateBus.hpp"
 #include "tests/terminal/DesktopSession.hpp"
 
-#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -24,38 +23,6 @@ namespace {
 
 constexpr const char* kXfconfd = "/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd";
 constexpr std::chrono::seconds kLimit{20};
-
-// One entry of a DBusMenu layout: (id, properties, children).
-struct MenuEntry {
-    int id = 0;
-    QString label;
-};
-
-std::vector<MenuEntry> menuEntries(const QDBusMessage& reply) {
-    std::vector<MenuEntry> entries;
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) return entries;
-    const QDBusArgument layout = reply.arguments().at(1).value<QDBusArgument>();
-    layout.beginStructure();
-    int rootId = 0;
-    QVariantMap rootProperties;
-    layout >> rootId >> rootProperties;
-    layout.beginArray();
-    while (!layout.atEnd()) {
-        QDBusVariant child;
-        layout >> child;
-        const QDBusArgument item = child.variant().value<QDBusArgument>();
-        MenuEntry entry;
-        QVariantMap properties;
-        item.beginStructure();
-        item >> entry.id >> properties;
-        item.endStructure();
-        entry.label = properties.value("label").toString();
-        entries.push_back(entry);
-    }
-    layout.endArray();
-    layout.endStructure();
-    return entries;
-}
 
 class StatusNotifierMenu : public ::testing::Test {
 protected:
@@ -122,15 +89,21 @@ protected:
         return reply.arguments().value(0).value<QDBusVariant>().variant().toStringList();
     }
 
-    bool panelShows() {
+    // A viewable window of Tarnwick's whose width `wide` tells: the panel is over 400 pixels
+    // wide, the icon's menu far less.
+    bool showsWindow(bool wide) {
         for (const auto w : windows_->tree(windows_->root())) {
             if (windows_->pid(w) != uint32_t(tarnwick_->pid()) || !windows_->isViewable(w))
                 continue;
             const auto frame = windows_->frame(w);
-            if (frame && frame->width() > 100 && frame->height() > 50) return true;
+            if (frame && frame->height() > 50 && (frame->width() > 400) == wide &&
+                frame->width() > 60)
+                return true;
         }
         return false;
     }
+    bool panelShows() { return showsWindow(true); }
+    bool menuShows() { return showsWindow(false); }
 
     TempDir home_;
     std::unique_ptr<XSession> x_;
@@ -152,36 +125,33 @@ TEST_F(StatusNotifierMenu, TheHostReachesTheIconsMenuAndItsChoicesReachTarnwick)
     const QString service = item.section('/', 0, 0);
     const QString path = "/" + item.section('/', 1);
 
+    // The item exports no DBusMenu: a host that finds none calls ContextMenu where it was
+    // clicked, and Tarnwick pops up its own menu there.
     const QDBusMessage menu = bus.call(
         QDBusMessage::createMethodCall(service, path, "org.freedesktop.DBus.Properties", "Get")
         << "org.kde.StatusNotifierItem"
         << "Menu");
     ASSERT_EQ(menu.type(), QDBusMessage::ReplyMessage) << menu.errorMessage().toStdString();
-    const QString menuPath =
-        menu.arguments().value(0).value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
-    EXPECT_EQ(menuPath, "/MenuBar");
+    EXPECT_EQ(
+        menu.arguments().value(0).value<QDBusVariant>().variant().value<QDBusObjectPath>().path(),
+        "/NO_DBUSMENU");
 
-    // What the host reads before it shows the menu.
-    const QDBusMessage layout = bus.call(
-        QDBusMessage::createMethodCall(service, menuPath, "com.canonical.dbusmenu", "GetLayout")
-        << 0 << -1 << QStringList());
-    ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
-    const auto entries = menuEntries(layout);
-    QStringList labels;
-    for (const auto& entry : entries)
-        labels << entry.label;
-    EXPECT_EQ(labels, (QStringList{"Open Tarnwick", "Settings…", "Quit"}));
-
-    // The user's choice, as the host sends it.
-    ASSERT_FALSE(entries.empty());
-    bus.call(QDBusMessage::createMethodCall(service, menuPath, "com.canonical.dbusmenu", "Event")
-             << entries.front().id << QString("clicked")
-             << QVariant::fromValue(QDBusVariant(QVariant(0))) << 0u);
+    // The user's choice, as the host's right click and the keys in the menu give it: the first
+    // entry ("Open Tarnwick"), then the last ("Quit", one up from the first).
+    const auto choose = [&](const std::string& keys) -> bool {
+        bus.call(QDBusMessage::createMethodCall(service, path, "org.kde.StatusNotifierItem",
+                                                "ContextMenu")
+                 << 300 << 200);
+        if (!eventually([&] { return menuShows(); }, kLimit)) return false;
+        TestProcess xdotool(
+            {*program::findOnPath("xdotool"), "key", "--delay", "80", keys, "Return"},
+            withEnvironment({}));
+        return xdotool.wait(kLimit.count()).has_value();
+    };
+    ASSERT_TRUE(choose("Down")) << "ContextMenu showed no menu";
     EXPECT_TRUE(eventually([&] { return panelShows(); }, kLimit))
         << "\"Open Tarnwick\" opened no panel";
-    bus.call(QDBusMessage::createMethodCall(service, menuPath, "com.canonical.dbusmenu", "Event")
-             << entries.back().id << QString("clicked")
-             << QVariant::fromValue(QDBusVariant(QVariant(0))) << 0u);
+    ASSERT_TRUE(choose("Up")) << "ContextMenu showed no menu";
     EXPECT_TRUE(tarnwick_->wait(kLimit.count())) << "\"Quit\" left tarnwick running";
 }
 

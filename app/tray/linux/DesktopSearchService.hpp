@@ -17,7 +17,7 @@ class DesktopSearchService : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr char kGnomePath[] = "/dev/tarnwick/Tarnwick/SearchProvider";
+    static constexpr char kGnomePath[] = "/org/tarnwick/Tarnwick/SearchProvider";
     static constexpr char kRunnerPath[] = "/runner";
 
     struct Actions {
