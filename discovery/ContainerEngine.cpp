@@ -2,6 +2,7 @@
 
 #include "discovery/ContainerJson.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace tarnwick {
@@ -21,18 +22,13 @@ bool isPlainId(const std::string& id) {
 
 std::vector<EngineEndpoint> engineEndpoints(const EnvironmentLookup& environment) {
     std::vector<EngineEndpoint> endpoints;
-    std::string docker = "/var/run/docker.sock";
-    // A tcp:// or ssh:// DOCKER_HOST is not a local engine's socket.
-    if (const auto host = environment("DOCKER_HOST"); host && !host->empty()) {
-        if (!host->starts_with("unix://"))
-            docker.clear();
-        else
-            docker = host->substr(7);
-    }
-    if (!docker.empty()) endpoints.push_back({"docker", docker});
-    if (const auto runtime = environment("XDG_RUNTIME_DIR"); runtime && runtime->starts_with('/')) {
-        const std::string podman = *runtime + "/podman/podman.sock";
-        if (podman != docker) endpoints.push_back({"podman", podman});
+    for (const ContainerEngineKind& engine : containerEngines()) {
+        auto socket = engine.socketPath(environment);
+        if (!socket ||
+            std::any_of(endpoints.begin(), endpoints.end(),
+                        [&](const EngineEndpoint& e) { return e.socketPath == *socket; }))
+            continue;
+        endpoints.push_back({std::string(engine.name), std::move(*socket)});
     }
     return endpoints;
 }

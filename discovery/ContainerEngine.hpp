@@ -1,10 +1,10 @@
 #pragma once
 
 #include "base/HttpTransport.hpp"
+#include "discovery/ContainerEngineKind.hpp"
 #include "discovery/RunningContainer.hpp"
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,18 +12,15 @@
 
 namespace tarnwick {
 
-// Where an engine's API socket is: Docker at DOCKER_HOST when that names a unix:// socket,
-// else /var/run/docker.sock; Podman at $XDG_RUNTIME_DIR/podman/podman.sock.
+// Where an engine's API socket is, by its entry's rule.
 struct EngineEndpoint {
-    std::string engine; // "docker" or "podman"
+    std::string engine; // the entry's name
     std::string socketPath;
 
     bool operator==(const EngineEndpoint&) const = default;
 };
 
-using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
-
-// Both engines' sockets, Docker's first, one entry per socket; `environment` answers for
+// The engines' sockets in the table's order, one entry per socket; `environment` answers for
 // getenv in tests.
 std::vector<EngineEndpoint> engineEndpoints(const EnvironmentLookup& environment);
 std::vector<EngineEndpoint> engineEndpoints();

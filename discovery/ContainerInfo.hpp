@@ -14,7 +14,7 @@ struct ContainerInfo {
     std::string id; // the engine's full id
     std::string name;
     std::string image;
-    std::string engine; // "docker" or "podman"
+    std::string engine; // its entry's name in containerEngines()
 
     // "engine/id": one container, whichever engine runs it.
     std::string key() const { return engine + "/" + id; }

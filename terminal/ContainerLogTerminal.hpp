@@ -12,7 +12,7 @@
 // follows the container's log.
 namespace tarnwick {
 
-// `docker logs -f NAME`, or `podman logs -f NAME`.
+// The engine's own `logs -f -- NAME`; nothing for an engine without an entry.
 std::vector<std::string> containerLogCommand(const ContainerInfo& container);
 
 // Opens the first terminal that starts, in `cwd` (else the home folder), following the log.

@@ -70,7 +70,7 @@ void holdClosedStandardDescriptors() {
 
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                const CommandParts& parts) {
-    // Options without a command are the list's, as they always were.
+    // Options without a command are the list's: `tarnwick --json` lists as JSON.
     if (!args[0].empty() && args[0][0] == '-' && args[0] != "--help" && args[0] != "-h" &&
         args[0] != "--version")
         return runList(args, out, err, parts);

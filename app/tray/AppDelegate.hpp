@@ -72,11 +72,9 @@ public:
     void contentSizeDidChange(double width, double height);
 
     TarnwickViewModel& viewModel() { return *viewModel_; }
-    StatusItem* statusItem() const { return statusItem_.get(); }
     MenuPanel* menuPanel() const { return menuPanel_.get(); }
     GlobalHotKey* hotKey() const { return hotKey_.get(); }
     ui::SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
-    double currentMenuWidth() const { return currentMenuWidth_; }
     Size latestContentSize() const { return latestContentSize_; }
     const std::optional<PanelAnchor>& panelAnchorTopY() const { return panelAnchorTopY_; }
     // Whether the icon is in a tray (else the panel is an ordinary window, or start-up still

@@ -195,70 +195,73 @@ void SocketOwnerMap::walk(const std::vector<int32_t>& pids,
     }
 }
 
-std::vector<SocketOwnerMap::Holding>
-SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
-    if (folders_->rootFd() < 0) return {};
-    if (!countsChecked_) {
-        countsReported_ = reportsDescriptorCounts(folders_->rootFd());
-        countsChecked_ = true;
-    }
-    const auto scan = folders_->beginScan();
-    const auto now = Clock::now();
+bool SocketOwnerMap::wasListening(uint64_t inode) const {
+    return std::binary_search(previousListening_.begin(), previousListening_.end(), inode);
+}
 
-    std::vector<Listed> listed = listProcesses();
+void SocketOwnerMap::forgetUnlisted(const std::vector<Listed>& listed) {
     std::erase_if(processes_, [&](const auto& entry) {
         return !std::binary_search(listed.begin(), listed.end(), Listed{entry.first, 0},
                                    [](const Listed& a, const Listed& b) { return a.pid < b.pid; });
     });
-    auto wasListening = [&](uint64_t inode) {
-        return std::binary_search(previousListening_.begin(), previousListening_.end(), inode);
-    };
-    // How many descriptors are known to hold each listening inode.
+}
+
+std::unordered_map<uint64_t, int>
+SocketOwnerMap::countHolders(const std::unordered_set<uint64_t>& listening) const {
     std::unordered_map<uint64_t, int> holders;
     for (const auto& [pid, process] : processes_)
         for (const SocketLink& socket : process.sockets)
             if (listening.contains(socket.inode)) ++holders[socket.inode];
+    return holders;
+}
 
-    std::vector<int32_t> toWalk;
-    std::vector<int32_t> newProcesses;
-    bool forgotten = false;
+SocketOwnerMap::Selection SocketOwnerMap::selectChanged(
+    const std::vector<Listed>& listed, const std::unordered_set<uint64_t>& listening,
+    const std::unordered_map<uint64_t, int>& holders, Clock::time_point now) {
+    Selection selection;
     for (const auto [pid, dirInode] : listed) {
         auto known = processes_.find(pid);
         if (known == processes_.end() || known->second.dirInode != dirInode) {
-            toWalk.push_back(pid);
-            newProcesses.push_back(pid);
+            selection.toWalk.push_back(pid);
+            selection.newProcesses.push_back(pid);
         } else if (now >= known->second.due) {
             if (hasNotRun(pid, known->second))
                 known->second.due = now + bound(known->second);
             else
-                toWalk.push_back(pid);
+                selection.toWalk.push_back(pid);
         } else if (!known->second.readable) {
             // Cheap retry: a process may become readable (it changed its user or dumpable flag).
             if (openProcAt(folders_->rootFd(), FdFolderName(pid).text, O_RDONLY | O_DIRECTORY))
-                toWalk.push_back(pid);
+                selection.toWalk.push_back(pid);
         } else {
             switch (checkKnown(pid, known->second, listening, holders)) {
             case Check::unchanged:
                 break;
             case Check::changed:
-                toWalk.push_back(pid);
+                selection.toWalk.push_back(pid);
                 break;
             case Check::gone:
                 processes_.erase(known);
-                forgotten = true;
+                selection.forgotten = true;
                 break;
             }
         }
     }
-    // Listening inodes held before this scan's walks, as a sorted list: what new processes
-    // hold beyond them is new.
-    std::vector<uint64_t> previouslyHeld;
-    if (!newProcesses.empty()) {
-        for (const auto& [pid, process] : processes_)
-            for (const SocketLink& socket : process.sockets)
-                if (wasListening(socket.inode)) previouslyHeld.push_back(socket.inode);
-        std::sort(previouslyHeld.begin(), previouslyHeld.end());
-    }
+    return selection;
+}
+
+std::vector<uint64_t> SocketOwnerMap::previouslyHeld() const {
+    std::vector<uint64_t> held;
+    for (const auto& [pid, process] : processes_)
+        for (const SocketLink& socket : process.sockets)
+            if (wasListening(socket.inode)) held.push_back(socket.inode);
+    std::sort(held.begin(), held.end());
+    return held;
+}
+
+void SocketOwnerMap::walkSelected(const std::vector<int32_t>& toWalk,
+                                  const std::unordered_set<uint64_t>& listening,
+                                  Clock::time_point now) {
     // A cold walk keeps each process's folder open for the rest of the scan.
     if (toWalk.size() > processesPerThread * maxThreads_)
         reserveDescriptors(folders_->rootFd(), 2 * toWalk.size() + 64);
@@ -272,8 +275,11 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
     } else {
         walk(toWalk, listening, now);
     }
-    std::unordered_set<int32_t> walked(toWalk.begin(), toWalk.end());
+}
 
+std::vector<int32_t> SocketOwnerMap::parentsOfNewListeners(
+    const std::vector<int32_t>& newProcesses, const std::vector<uint64_t>& previouslyHeld,
+    const std::unordered_set<uint64_t>& listening, std::unordered_set<int32_t>& walked) const {
     // Forked workers share their parent's socket: a new listener in a new process is
     // likely held by its parent too.
     std::vector<int32_t> parents;
@@ -290,68 +296,65 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
         if (newListener && processes_.contains(parent) && walked.insert(parent).second)
             parents.push_back(parent);
     }
-    walk(parents, listening, now);
+    return parents;
+}
 
-    std::erase_if(unplaceable_, [&](uint64_t inode) { return !listening.contains(inode); });
-    auto unplaced = [&] {
-        std::vector<uint64_t> held;
-        for (const auto& [pid, process] : processes_)
-            for (const SocketLink& socket : process.sockets)
-                held.push_back(socket.inode);
-        std::sort(held.begin(), held.end());
-        std::vector<uint64_t> missing;
-        for (uint64_t inode : listening)
-            if (!unplaceable_.contains(inode) &&
-                !std::binary_search(held.begin(), held.end(), inode))
-                missing.push_back(inode);
-        return missing;
-    };
-    // Without walks or losses, what was held before still is.
+std::vector<uint64_t>
+SocketOwnerMap::unplaced(const std::unordered_set<uint64_t>& listening) const {
+    std::vector<uint64_t> held;
+    for (const auto& [pid, process] : processes_)
+        for (const SocketLink& socket : process.sockets)
+            held.push_back(socket.inode);
+    std::sort(held.begin(), held.end());
     std::vector<uint64_t> missing;
-    if (toWalk.empty() && parents.empty() && !forgotten) {
-        for (uint64_t inode : listening)
-            if (!unplaceable_.contains(inode) && !holders.contains(inode)) missing.push_back(inode);
-    } else {
-        missing = unplaced();
-    }
-    if (!missing.empty()) {
-        // Likeliest holders first: processes whose listener just went (a server that
-        // restarted its socket), then the youngest.
-        struct Candidate {
-            bool lostListener;
-            uint64_t startTicks;
-            int32_t pid;
-        };
-        std::vector<Candidate> candidates;
-        for (const auto& [pid, process] : processes_) {
-            if (walked.contains(pid) || !process.readable) continue;
-            bool lost = std::any_of(
-                process.sockets.begin(), process.sockets.end(), [&](const SocketLink& s) {
-                    return wasListening(s.inode) && !listening.contains(s.inode);
-                });
-            candidates.push_back({lost, process.startTicks, pid});
-        }
-        std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-            if (a.lostListener != b.lostListener) return a.lostListener;
-            if (a.startTicks != b.startTicks) return a.startTicks > b.startTicks;
-            return a.pid > b.pid;
-        });
-        size_t batch = processesPerThread;
-        for (size_t begin = 0; begin < candidates.size() && !missing.empty(); begin += batch) {
-            batch = std::min(batch * 2, candidates.size() - begin);
-            std::vector<int32_t> batchPids;
-            for (size_t i = begin; i < begin + batch; ++i)
-                batchPids.push_back(candidates[i].pid);
-            walk(batchPids, listening, now);
-            missing = unplaced();
-        }
-        // Every readable process has been read now: a later holder shows by its count, or
-        // by its bounded re-read.
-        unplaceable_.insert(missing.begin(), missing.end());
-    }
-    previousListening_.assign(listening.begin(), listening.end());
-    std::sort(previousListening_.begin(), previousListening_.end());
+    for (uint64_t inode : listening)
+        if (!unplaceable_.contains(inode) && !std::binary_search(held.begin(), held.end(), inode))
+            missing.push_back(inode);
+    return missing;
+}
 
+void SocketOwnerMap::placeMissing(std::vector<uint64_t> missing,
+                                  const std::unordered_set<uint64_t>& listening,
+                                  const std::unordered_set<int32_t>& walked,
+                                  Clock::time_point now) {
+    if (missing.empty()) return;
+    // Likeliest holders first: processes whose listener just went (a server that
+    // restarted its socket), then the youngest.
+    struct Candidate {
+        bool lostListener;
+        uint64_t startTicks;
+        int32_t pid;
+    };
+    std::vector<Candidate> candidates;
+    for (const auto& [pid, process] : processes_) {
+        if (walked.contains(pid) || !process.readable) continue;
+        bool lost =
+            std::any_of(process.sockets.begin(), process.sockets.end(), [&](const SocketLink& s) {
+                return wasListening(s.inode) && !listening.contains(s.inode);
+            });
+        candidates.push_back({lost, process.startTicks, pid});
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.lostListener != b.lostListener) return a.lostListener;
+        if (a.startTicks != b.startTicks) return a.startTicks > b.startTicks;
+        return a.pid > b.pid;
+    });
+    size_t batch = processesPerThread;
+    for (size_t begin = 0; begin < candidates.size() && !missing.empty(); begin += batch) {
+        batch = std::min(batch * 2, candidates.size() - begin);
+        std::vector<int32_t> batchPids;
+        for (size_t i = begin; i < begin + batch; ++i)
+            batchPids.push_back(candidates[i].pid);
+        walk(batchPids, listening, now);
+        missing = unplaced(listening);
+    }
+    // Every readable process has been read now: a later holder shows by its count, or
+    // by its bounded re-read.
+    unplaceable_.insert(missing.begin(), missing.end());
+}
+
+std::vector<SocketOwnerMap::Holding>
+SocketOwnerMap::collectHoldings(const std::unordered_set<uint64_t>& listening) {
     std::vector<Holding> holdings;
     for (auto& [pid, process] : processes_) {
         size_t before = holdings.size();
@@ -364,6 +367,46 @@ SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
             folders_->keep(pid);
     }
     return holdings;
+}
+
+std::vector<SocketOwnerMap::Holding>
+SocketOwnerMap::update(const std::unordered_set<uint64_t>& listening) {
+    if (folders_->rootFd() < 0) return {};
+    if (!countsChecked_) {
+        countsReported_ = reportsDescriptorCounts(folders_->rootFd());
+        countsChecked_ = true;
+    }
+    const auto scan = folders_->beginScan();
+    const auto now = Clock::now();
+
+    const std::vector<Listed> listed = listProcesses();
+    forgetUnlisted(listed);
+    const auto holders = countHolders(listening);
+    const Selection selection = selectChanged(listed, listening, holders, now);
+    // Taken before the walks: what new processes hold beyond it is new.
+    const std::vector<uint64_t> heldBefore =
+        selection.newProcesses.empty() ? std::vector<uint64_t>{} : previouslyHeld();
+    walkSelected(selection.toWalk, listening, now);
+
+    std::unordered_set<int32_t> walked(selection.toWalk.begin(), selection.toWalk.end());
+    const std::vector<int32_t> parents =
+        parentsOfNewListeners(selection.newProcesses, heldBefore, listening, walked);
+    walk(parents, listening, now);
+
+    std::erase_if(unplaceable_, [&](uint64_t inode) { return !listening.contains(inode); });
+    // Without walks or losses, what was held before still is.
+    std::vector<uint64_t> missing;
+    if (selection.toWalk.empty() && parents.empty() && !selection.forgotten) {
+        for (uint64_t inode : listening)
+            if (!unplaceable_.contains(inode) && !holders.contains(inode)) missing.push_back(inode);
+    } else {
+        missing = unplaced(listening);
+    }
+    placeMissing(std::move(missing), listening, walked, now);
+
+    previousListening_.assign(listening.begin(), listening.end());
+    std::sort(previousListening_.begin(), previousListening_.end());
+    return collectHoldings(listening);
 }
 
 } // namespace tarnwick

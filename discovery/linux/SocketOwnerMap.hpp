@@ -95,6 +95,45 @@ private:
     };
     std::vector<Listed> listProcesses() const;
 
+    // The steps of `update`, in their order.
+
+    // What a scan walks: processes new to the map (also in `newProcesses`), those due for
+    // their bounding re-read, and known ones whose descriptors changed; `forgotten` when a
+    // known one turned out gone.
+    struct Selection {
+        std::vector<int32_t> toWalk;
+        std::vector<int32_t> newProcesses;
+        bool forgotten = false;
+    };
+    void forgetUnlisted(const std::vector<Listed>& listed);
+    // How many descriptors are known to hold each listening inode.
+    std::unordered_map<uint64_t, int>
+    countHolders(const std::unordered_set<uint64_t>& listening) const;
+    Selection selectChanged(const std::vector<Listed>& listed,
+                            const std::unordered_set<uint64_t>& listening,
+                            const std::unordered_map<uint64_t, int>& holders,
+                            Clock::time_point now);
+    // The inodes of the last scan's listeners that known processes hold, sorted.
+    std::vector<uint64_t> previouslyHeld() const;
+    void walkSelected(const std::vector<int32_t>& toWalk,
+                      const std::unordered_set<uint64_t>& listening, Clock::time_point now);
+    // The known parents of new processes holding a listener not in `previouslyHeld`, not yet
+    // in `walked`; they are added to it.
+    std::vector<int32_t> parentsOfNewListeners(const std::vector<int32_t>& newProcesses,
+                                               const std::vector<uint64_t>& previouslyHeld,
+                                               const std::unordered_set<uint64_t>& listening,
+                                               std::unordered_set<int32_t>& walked) const;
+    // Listening inodes that no known process holds, leaving out the unplaceable ones.
+    std::vector<uint64_t> unplaced(const std::unordered_set<uint64_t>& listening) const;
+    // Walks the processes not in `walked`, likeliest holders first and in growing batches,
+    // until every `missing` inode is placed; what stays missing becomes unplaceable.
+    void placeMissing(std::vector<uint64_t> missing, const std::unordered_set<uint64_t>& listening,
+                      const std::unordered_set<int32_t>& walked, Clock::time_point now);
+    // The holdings of `listening`; closes the kept folders of processes that stopped listening.
+    std::vector<Holding> collectHoldings(const std::unordered_set<uint64_t>& listening);
+    // Whether `inode` was listening at the last scan.
+    bool wasListening(uint64_t inode) const;
+
     std::shared_ptr<ProcessFolders> folders_;
     unsigned maxThreads_;
     std::chrono::seconds fullWalkInterval_;

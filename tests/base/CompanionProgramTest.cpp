@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 namespace tarnwick {
@@ -52,7 +53,7 @@ TEST(CompanionProgram, FindsTheOtherProgramInABuildFolderAndInThePackage) {
 TEST(CompanionProgram, OwnProgramIsThisTestsExecutable) {
     const auto self = ownProgram();
     ASSERT_TRUE(self);
-    EXPECT_TRUE(self->ends_with("/CompanionProgramTest")) << *self;
+    EXPECT_TRUE(self->ends_with(std::string("/") + program_invocation_short_name)) << *self;
 }
 
 } // namespace

@@ -33,6 +33,7 @@ TEST(EngineEndpointsTest, DockerFromDockerHostOrItsSocketAndPodmanFromTheRuntime
         {{{"DOCKER_HOST", "tcp://10.0.0.2:2376"}, {"XDG_RUNTIME_DIR", "/run/user/1000"}},
          {{"podman", "/run/user/1000/podman/podman.sock"}}},
         {{{"DOCKER_HOST", ""}}, {{"docker", "/var/run/docker.sock"}}},
+        {{{"DOCKER_HOST", "unix://"}}, {}},
         // Podman's socket named as Docker's is asked once.
         {{{"DOCKER_HOST", "unix:///run/user/1000/podman/podman.sock"},
           {"XDG_RUNTIME_DIR", "/run/user/1000"}},

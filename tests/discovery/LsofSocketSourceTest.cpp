@@ -4,6 +4,7 @@
 #include "tests/support/TestProcess.hpp"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -172,7 +173,7 @@ TEST(LsofSocketSource, FindsRealListenerOnceAcrossIpv4AndIpv6) {
         if (p.pid != getpid() || p.port != v4.port()) continue;
         ++found;
         // lsof on Linux prints the kernel's 15-byte name even with +c0.
-        EXPECT_EQ(std::string("LsofSocketSourceTest").rfind(p.command, 0), 0u) << p.command;
+        EXPECT_EQ(std::string(program_invocation_short_name).rfind(p.command, 0), 0u) << p.command;
         EXPECT_FALSE(p.command.empty());
     }
     EXPECT_EQ(found, 1);

@@ -30,6 +30,8 @@ TEST(ContainerLogTerminalTest, FollowsTheLogWithTheEnginesOwnCommand) {
     EXPECT_EQ(containerLogCommand({"abc", "-H=tcp://elsewhere", "x", "docker"}),
               (std::vector<std::string>{"docker", "logs", "-f", "--", "-H=tcp://elsewhere"}))
         << "a name that looks like an option stays a name";
+    EXPECT_TRUE(containerLogCommand({"abc", "web", "x", "lxd"}).empty())
+        << "an engine without an entry is not given another engine's command";
 }
 
 TEST(ContainerLogTerminalTest, EachTerminalGetsTheCommandAfterItsOwnOption) {

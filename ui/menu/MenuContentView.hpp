@@ -33,7 +33,6 @@ public:
                     QWidget* parent = nullptr);
 
     void setContentWidth(double width);
-    double contentWidth() const { return width_; }
 
     // The height of what it shows at `width`, whether or not it has been laid out yet.
     int naturalHeight(int width) const;

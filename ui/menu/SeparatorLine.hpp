@@ -14,7 +14,6 @@ public:
 
     explicit SeparatorLine(const QString& objectName, int leftInset = 0, QWidget* parent = nullptr);
 
-    int leftInset() const { return leftInset_; }
     QSize sizeHint() const override { return {leftInset_, thickness}; }
 
 protected:

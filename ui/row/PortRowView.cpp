@@ -1,5 +1,6 @@
 #include "ui/row/PortRowView.hpp"
 
+#include "discovery/ContainerEngineKind.hpp"
 #include "state/TarnwickViewModel.hpp"
 #include "ui/format/RowFormat.hpp"
 #include "ui/row/ElidedLabel.hpp"
@@ -53,9 +54,7 @@ QString terminalSymbol(TerminalKind kind) {
 
 // "docker" as "Docker": the engine's name as its makers write it.
 QString engineName(const std::string& engine) {
-    QString name = shownText(engine);
-    if (!name.isEmpty()) name[0] = name[0].toUpper();
-    return name;
+    return shownText(engineDisplayName(engine));
 }
 
 QColor energyColour(EnergyColour colour, const Palette& colours) {

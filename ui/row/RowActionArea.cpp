@@ -49,7 +49,6 @@ RowActionArea::RowActionArea(QWidget* parent) : QWidget(parent) {
 }
 
 void RowActionArea::setMode(Mode mode) {
-    mode_ = mode;
     if (mode == Mode::actions) ensureActions();
     if (mode == Mode::confirmation) ensureConfirmation();
     if (actions_) actions_->setVisible(mode == Mode::actions);

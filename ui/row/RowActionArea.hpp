@@ -24,7 +24,6 @@ public:
 
     // None hides the area, so it takes no room.
     void setMode(Mode mode);
-    Mode mode() const { return mode_; }
     // What the buttons' hints name: the port, and where the terminal button leads (the
     // folder a new terminal opens in, when the host is not known).
     void setTarget(int64_t port, TerminalKind kind, const QString& folder);
@@ -42,7 +41,6 @@ private:
     void ensureConfirmation();
     void applyHints();
 
-    Mode mode_ = Mode::none;
     int64_t port_ = 0;
     TerminalKind kind_ = TerminalKind::unknown;
     QString folder_;

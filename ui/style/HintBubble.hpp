@@ -21,7 +21,6 @@ public:
 
     QString text() const { return text_; }
     void setText(const QString& text);
-    bool isBlended() const { return blended_; }
     QColor textColor() const { return textColor_; }
     // The bubble's own rectangle, without the shadow's room, in this window's coordinates.
     QRect bubbleRect() const;

@@ -32,7 +32,6 @@ public:
 
     QString symbol() const { return symbolName_; }
     QColor tint() const { return tint_; }
-    QString labelText() const { return labelText_; }
     double iconRotation() const { return rotation_; }
 
     // Opacity of the label: disabled 0.35, pressed 0.4, hovered 1.0, otherwise 0.6.

@@ -18,13 +18,10 @@ public:
     TextButton(const QString& objectName, const QString& text, Look look,
                QWidget* parent = nullptr);
 
-    Look look() const { return look_; }
     // The filled look's fill, the accent when unset; the other looks ignore it.
     void setFillColor(QColor colour);
-    QColor fillColor() const { return fill_; }
     // Unset: white on the fill, the window's text colour otherwise.
     void setTextColor(QColor colour);
-    QColor textColor() const { return text_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

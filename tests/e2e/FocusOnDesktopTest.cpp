@@ -1,15 +1,15 @@
-// Real terminals on a real X server: xterm, tmux and a recorded $TERMINAL. (The file name
-// matters: the test process is an ancestor of every server it starts, so its name must not
-// be one the host detection recognises.)
+// Real terminals on a real X server: xterm, tmux and a recorded $TERMINAL. (The program's
+// name matters: the test process is an ancestor of every server it starts, so its name must
+// not be one the host detection recognises, as terminal_tests would be.)
 #include "state/SystemParts.hpp"
 #include "terminal/TerminalActivation.hpp"
 
-#include "DesktopSession.hpp"
 #include "base/HomeFolder.hpp"
 #include "discovery/linux/LinuxProcessInfo.hpp"
 #include "terminal/TerminalDetection.hpp"
 #include "terminal/linux/TmuxCommandControl.hpp"
 #include "terminal/linux/X11WindowActivator.hpp"
+#include "tests/terminal/DesktopSession.hpp"
 
 #include <gtest/gtest.h>
 
