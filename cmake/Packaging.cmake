@@ -1,5 +1,6 @@
 # What `cmake --install` puts in place and what CPack packs: the programs, the desktop entry,
-# icon, AppStream metainfo, help page, manual page, shell completions, copyright and changelog.
+# icon, AppStream metainfo, help page, manual page, shell completions, copyright and changelog,
+# and what the desktops' searches find it by.
 include(GNUInstallDirs)
 
 set(TARNWICK_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
@@ -42,6 +43,18 @@ install(FILES ${TARNWICK_DOCS_DIR}/fish/vendor_completions.d/tarnwick.fish
         DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 install(FILES ${TARNWICK_PACKAGING}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tarnwick)
+
+install(FILES ${TARNWICK_PACKAGING}/search/tarnwick-search-provider.ini
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/search-providers)
+install(FILES ${TARNWICK_PACKAGING}/search/tarnwick-krunner.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/krunner/dbusplugins)
+# D-Bus starts the tray for a search when it is not running; the program's path is the
+# installed one, known only when installing (CPack installs under its own prefix).
+install(CODE "
+    set(TARNWICK_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tarnwick\")
+    configure_file(\"${TARNWICK_PACKAGING}/dbus/org.tarnwick.Tarnwick.service.in\"
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services/org.tarnwick.Tarnwick.service\"
+        @ONLY)")
 
 # The panel looks for its help page at <program folder>/../share/tarnwick/help, so a program
 # run from the build folder finds it there too.

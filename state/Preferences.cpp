@@ -21,6 +21,8 @@ constexpr const char* kHotKeyEnabled = "hotKeyEnabled";
 constexpr const char* kHotKeyCode = "hotKeyCode";
 constexpr const char* kHotKeyModifiers = "hotKeyModifiers";
 constexpr const char* kStopWatcherOnKill = "stopWatcherOnKill";
+constexpr const char* kNotifyWhenServerStops = "notifyWhenServerStops";
+constexpr const char* kNotifyWhenServerStarts = "notifyWhenServerStarts";
 
 constexpr double kDefaultMetricsInterval = 2.0;
 
@@ -124,6 +126,16 @@ bool Preferences::stopWatcherOnKill() const {
     return booleanReading(member(document_, kStopWatcherOnKill));
 }
 
+bool Preferences::notifyWhenServerStops() const {
+    // On unless switched off: absent reads as true.
+    const auto* value = member(document_, kNotifyWhenServerStops);
+    return !value || booleanReading(value);
+}
+
+bool Preferences::notifyWhenServerStarts() const {
+    return booleanReading(member(document_, kNotifyWhenServerStarts));
+}
+
 HotKeyConfig Preferences::hotKeyConfig() const {
     const auto code = integerIn(member(document_, kHotKeyCode), 0, 4294967295u);
     const auto modifiers = integerIn(member(document_, kHotKeyModifiers), 1, 4294967295u);
@@ -153,6 +165,16 @@ void Preferences::setHotKeyEnabled(bool value) {
 
 void Preferences::setStopWatcherOnKill(bool value) {
     document_[kStopWatcherOnKill] = value;
+    write();
+}
+
+void Preferences::setNotifyWhenServerStops(bool value) {
+    document_[kNotifyWhenServerStops] = value;
+    write();
+}
+
+void Preferences::setNotifyWhenServerStarts(bool value) {
+    document_[kNotifyWhenServerStarts] = value;
     write();
 }
 

@@ -28,6 +28,8 @@ public:
     bool closePopoverAfterAction() const;
     bool hotKeyEnabled() const;
     bool stopWatcherOnKill() const;
+    bool notifyWhenServerStops() const;  // on by default
+    bool notifyWhenServerStarts() const; // off by default
     HotKeyConfig hotKeyConfig() const;
 
     // The results of writes are not reported: a preference that cannot be stored simply
@@ -37,6 +39,8 @@ public:
     void setClosePopoverAfterAction(bool value);
     void setHotKeyEnabled(bool value);
     void setStopWatcherOnKill(bool value);
+    void setNotifyWhenServerStops(bool value);
+    void setNotifyWhenServerStarts(bool value);
     void setHotKeyConfig(HotKeyConfig value);
 
     const std::string& path() const { return path_; }

@@ -3,6 +3,7 @@
 #include "state/ContainerTargets.hpp"
 #include "state/LocalServerUrl.hpp"
 #include "state/ProcessTargets.hpp"
+#include "state/StopKey.hpp"
 
 #include "base/Environment.hpp"
 #include "base/SystemLog.hpp"
@@ -77,6 +78,7 @@ void TarnwickViewModel::showTerminal(const PortProcess& row) {
 
 void TarnwickViewModel::kill(const PortProcess& row, bool force) {
     setIsConfirmingKillAll(false);
+    emit stopping({QString::fromStdString(stopKey(row))});
     if (row.container)
         stopContainer(*row.container, force);
     else if (dependencies_.signaller) {
@@ -99,6 +101,10 @@ void TarnwickViewModel::killAllVisibleDevServers() {
         setIsConfirmingKillAll(false);
         return;
     }
+    QStringList keys;
+    for (const auto& target : targets)
+        keys.push_back(QString::fromStdString(stopKey(target)));
+    emit stopping(keys);
     if (stopWatcherOnKill_ && dependencies_.signaller)
         for (const auto& watcher : eachWatcherOnce(targets))
             dependencies_.signaller->signal(watcher.pid, watcher.startTicks, SIGTERM);

@@ -25,6 +25,8 @@ TarnwickViewModel::TarnwickViewModel(Dependencies dependencies, QObject* parent)
     closePopoverAfterAction_ = preferences_.closePopoverAfterAction();
     hotKeyEnabled_ = preferences_.hotKeyEnabled();
     stopWatcherOnKill_ = preferences_.stopWatcherOnKill();
+    notifyWhenServerStops_ = preferences_.notifyWhenServerStops();
+    notifyWhenServerStarts_ = preferences_.notifyWhenServerStarts();
     hotKeyConfig_ = preferences_.hotKeyConfig();
     appPID_ = dependencies_.appPID != 0 ? dependencies_.appPID : static_cast<int32_t>(::getpid());
     slowInterval_ = dependencies_.slowInterval;
@@ -80,6 +82,18 @@ void TarnwickViewModel::setStopWatcherOnKill(bool value) {
     stopWatcherOnKill_ = value;
     emit stopWatcherOnKillChanged();
     preferences_.setStopWatcherOnKill(value);
+}
+
+void TarnwickViewModel::setNotifyWhenServerStops(bool value) {
+    notifyWhenServerStops_ = value;
+    emit notifyWhenServerStopsChanged();
+    preferences_.setNotifyWhenServerStops(value);
+}
+
+void TarnwickViewModel::setNotifyWhenServerStarts(bool value) {
+    notifyWhenServerStarts_ = value;
+    emit notifyWhenServerStartsChanged();
+    preferences_.setNotifyWhenServerStarts(value);
 }
 
 void TarnwickViewModel::setHotKeyEnabled(bool value) {

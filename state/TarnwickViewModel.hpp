@@ -14,6 +14,7 @@
 #include "terminal/TerminalOutcome.hpp"
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -84,6 +85,11 @@ public:
     // Whether the panel's kills stop the row's watcher too, before the server.
     bool stopWatcherOnKill() const { return stopWatcherOnKill_; }
     void setStopWatcherOnKill(bool value);
+    // Whether a development server that goes away on its own, or starts, is notified.
+    bool notifyWhenServerStops() const { return notifyWhenServerStops_; }
+    void setNotifyWhenServerStops(bool value);
+    bool notifyWhenServerStarts() const { return notifyWhenServerStarts_; }
+    void setNotifyWhenServerStarts(bool value);
     HotKeyConfig hotKeyConfig() const { return hotKeyConfig_; }
     // A new combination after a taken one switches the shortcut back on.
     void setHotKeyConfig(HotKeyConfig value);
@@ -165,6 +171,8 @@ signals:
     void closePopoverAfterActionChanged();
     void hotKeyEnabledChanged();
     void stopWatcherOnKillChanged();
+    void notifyWhenServerStopsChanged();
+    void notifyWhenServerStartsChanged();
     void hotKeyConfigChanged();
     void hotKeyStatusChanged();
     void isRecordingHotKeyChanged();
@@ -181,6 +189,8 @@ signals:
     void terminalActionFailed(const QString& message);
     // A scan has published its rows (after the selection followed them).
     void scanFinished();
+    // A kill or kill-all is about to stop these (StopKey.hpp), before any signal is sent.
+    void stopping(const QStringList& stopKeys);
 
 private:
     void scan(std::function<void()> finished);
@@ -205,6 +215,8 @@ private:
     bool closePopoverAfterAction_ = true;
     bool hotKeyEnabled_ = true;
     bool stopWatcherOnKill_ = false;
+    bool notifyWhenServerStops_ = true;
+    bool notifyWhenServerStarts_ = false;
     HotKeyConfig hotKeyConfig_ = defaultShortcut;
     HotKeyStatus hotKeyStatus_;
     bool isRecordingHotKey_ = false;

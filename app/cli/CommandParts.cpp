@@ -1,5 +1,6 @@
 #include "app/cli/CommandParts.hpp"
 
+#include "app/cli/TrayStopNotice.hpp"
 #include "base/Environment.hpp"
 #include "discovery/linux/LinuxProcessInfo.hpp"
 #include "discovery/linux/ListeningSocketTable.hpp"
@@ -28,6 +29,7 @@ CommandParts commandParts() {
             }
         return false;
     };
+    parts.tellTray = [](const std::vector<std::string>& stopKeys) { tellTrayStopping(stopKeys); };
     parts.waitForEnd = [](const std::vector<ProcessStart>& processes,
                           std::chrono::milliseconds timeout) {
         return waitForProcessesToEnd(LinuxProcessInfo(), processes, timeout);

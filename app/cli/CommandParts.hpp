@@ -23,6 +23,9 @@ struct CommandParts {
     // Selects the tmux pane that runs on the terminal device (such as "/dev/pts/3"); false
     // when no tmux pane runs there.
     std::function<bool(const std::string& device)> selectTmuxPane;
+    // Tells the running tray what a kill is about to stop (StopKey.hpp), so that it does not
+    // report the stop as news; nothing happens without a tray.
+    std::function<void(const std::vector<std::string>& stopKeys)> tellTray;
     // Waits until the processes have ended or the time is up; which still run, in order.
     std::function<std::vector<bool>(const std::vector<ProcessStart>& processes,
                                     std::chrono::milliseconds timeout)>

@@ -5,6 +5,7 @@
 #include "base/UnicodeText.hpp"
 #include "state/ContainerTargets.hpp"
 #include "state/ProcessTargets.hpp"
+#include "state/StopKey.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +116,14 @@ int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                      [&](const PortProcess& row) { return targets[t].matches(row); });
     const bool anything = std::any_of(matching.begin(), matching.end(),
                                       [](const auto& rowsOf) { return !rowsOf.empty(); });
+    // The running tray hears of the stops before any signal, so none is news to it.
+    if (anything && parts.tellTray) {
+        std::vector<std::string> stopKeys;
+        for (const auto& rowsOf : matching)
+            for (const auto& row : rowsOf)
+                stopKeys.push_back(stopKey(row));
+        parts.tellTray(stopKeys);
+    }
     const SystemParts system = anything ? parts.system({}) : SystemParts{};
     const int signal = force ? SIGKILL : SIGTERM;
     const char* name = force ? "SIGKILL" : "SIGTERM";

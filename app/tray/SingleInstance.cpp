@@ -10,6 +10,9 @@ namespace {
 
 constexpr char kOpenRequest[] = "open\n";
 constexpr char kToggleRequest[] = "toggle\n";
+constexpr char kStoppingRequest[] = "stopping";
+constexpr char kNoted[] = "noted\n";
+constexpr qsizetype kStopKeysPerLine = 16;
 
 } // namespace
 
@@ -44,6 +47,21 @@ bool SingleInstance::send(const QString& name, const char* request, int timeoutM
     return sent;
 }
 
+bool SingleInstance::tellStopping(const QString& name, const QStringList& stopKeys, int timeoutMs) {
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(timeoutMs)) return false;
+    // A few keys a line keeps each request short, however many ports a kill names.
+    for (qsizetype first = 0; first < stopKeys.size(); first += kStopKeysPerLine) {
+        socket.write(QByteArray(kStoppingRequest) + ' ' +
+                     stopKeys.mid(first, kStopKeysPerLine).join(' ').toUtf8() + '\n');
+        while (!socket.canReadLine())
+            if (!socket.waitForReadyRead(timeoutMs)) return false;
+        if (socket.readLine() != kNoted) return false;
+    }
+    return true;
+}
+
 SingleInstance::SingleInstance(QString name, QObject* parent)
     : QObject(parent), name_(std::move(name)) {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
@@ -74,6 +92,14 @@ void SingleInstance::readRequests(QLocalSocket* socket) {
             emit openRequested();
         else if (line == kToggleRequest)
             emit toggleRequested();
+        else if (line.startsWith(QByteArray(kStoppingRequest) + ' ')) {
+            // The receiver checks each key: this channel knows nothing of their form.
+            QStringList keys;
+            for (const auto& word : line.trimmed().split(' ').mid(1))
+                keys.push_back(QString::fromUtf8(word));
+            emit stoppingReported(keys);
+            socket->write(kNoted);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace tarnwick::tray {
 
@@ -25,6 +26,12 @@ public:
     // false when none listens.
     static bool requestToggle(const QString& name, int timeoutMs = 2000);
 
+    // Tells the instance on `name` that `tarnwick kill` is about to stop what the keys name
+    // (StopKey.hpp), and waits for it to have taken note, so no scan of its own calls the
+    // stop news; false when none listens or answers.
+    static bool tellStopping(const QString& name, const QStringList& stopKeys,
+                             int timeoutMs = 1000);
+
     explicit SingleInstance(QString name, QObject* parent = nullptr);
 
     // Listens on the name, taking over a socket left by an instance that died (nobody
@@ -34,6 +41,7 @@ public:
 signals:
     void openRequested();
     void toggleRequested();
+    void stoppingReported(const QStringList& stopKeys);
 
 private:
     static bool send(const QString& name, const char* request, int timeoutMs);

@@ -5,6 +5,8 @@
 #include "app/tray/QtDesktop.hpp"
 #include "app/tray/SingleInstance.hpp"
 #include "app/tray/TrayBadge.hpp"
+#include "app/tray/linux/DBusNotifier.hpp"
+#include "app/tray/linux/DesktopSearchService.hpp"
 #include "app/tray/linux/PortalHotKeyBackend.hpp"
 #include "app/tray/linux/PortalRegistry.hpp"
 #include "app/tray/linux/X11HotKeyBackend.hpp"
@@ -12,7 +14,10 @@
 #include "base/AppId.hpp"
 #include "base/Environment.hpp"
 #include "base/SystemLog.hpp"
+#include "state/ServerNotifications.hpp"
 #include "state/SystemDependencies.hpp"
+#include "state/linux/TmuxPaneReader.hpp"
+#include "ui/format/RowFormat.hpp"
 
 #include <QApplication>
 
@@ -125,6 +130,16 @@ int runTray(int argc, char** argv, bool autostarted) {
     QObject::connect(
         &delegate, &AppDelegate::quitRequested, &app, [] { QCoreApplication::exit(0); },
         Qt::QueuedConnection);
+
+    ServerNotifications notifications(delegate.viewModel(),
+                                      {.notifier = std::make_shared<DBusNotifier>(),
+                                       .panes = std::make_shared<TmuxPaneReader>(),
+                                       .uptimeWords = formatUptime});
+    QObject::connect(&instance, &SingleInstance::stoppingReported, &notifications,
+                     &ServerNotifications::stoppedElsewhere);
+    DesktopSearchService search(delegate.viewModel(), formatUptime,
+                                {.openPanel = [&delegate] { delegate.showPanel(); }});
+    search.start();
     delegate.applicationDidFinishLaunching();
     return app.exec();
 }

@@ -7,6 +7,7 @@
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestProcess.hpp"
 #include "tests/support/TestServers.hpp"
+#include "tests/support/TmuxServer.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -225,35 +226,10 @@ TEST(FocusCommand, SaysWhenTheWindowDidNotComeToTheFront) {
     }
 }
 
-// A tmux server of the test's own, in a tmux folder the program is pointed at.
-class TmuxServer {
-public:
-    explicit TmuxServer(const std::string& folder) : folder_(folder) {}
-    ~TmuxServer() { run({"kill-server"}); }
-
-    Finished run(std::vector<std::string> arguments) const {
-        arguments.insert(arguments.begin(), {tmux(), "-L", "tarnwick-focus", "-f", "/dev/null"});
-        return runToEnd(arguments, {.environment = environment()});
-    }
-    std::string query(const std::string& target, const std::string& format) const {
-        auto out = run({"display-message", "-p", "-t", target, format}).out;
-        while (!out.empty() && out.back() == '\n')
-            out.pop_back();
-        return out;
-    }
-    // Where the program looks for the user's tmux servers.
-    std::vector<std::string> environment() const { return {"TMUX=", "TMUX_TMPDIR=" + folder_}; }
-
-    static std::string tmux() { return program::findOnPath("tmux").value_or("/usr/bin/tmux"); }
-
-private:
-    std::string folder_;
-};
-
 TEST(FocusCommand, WithoutADisplayItStillSelectsTheTmuxPaneAndSaysSo) {
     if (!program::findOnPath("tmux")) GTEST_SKIP() << "tmux is not installed";
     TempDir folder;
-    TmuxServer tmux(folder.str());
+    TmuxServer tmux(folder.str(), "tarnwick-focus");
     const uint16_t port = freePort();
     const auto started =
         tmux.run({"new-session", "-d", "-s", "work", "-x", "80", "-y", "24", "/usr/bin/python3",

@@ -1,14 +1,19 @@
 #include "app/tray/SingleInstance.hpp"
+#include "app/cli/TrayStopNotice.hpp"
 #include "tests/support/EventLoopWait.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestProcess.hpp"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -49,6 +54,53 @@ TEST(SingleInstance, ALaterStartHandsItsRequestToTheFirst) {
     EXPECT_FALSE(second.listen()) << "a live instance keeps its name";
     EXPECT_TRUE(SingleInstance::handOver(name));
     ASSERT_EVENTUALLY_EQ(opened.size(), 3);
+}
+
+TEST(SingleInstance, AKillTellsTheTrayWhatItStopsAndWaitsUntilItIsNoted) {
+    TempDir folder;
+    const QString name = QString::fromStdString(folder.str() + "/instance");
+    EXPECT_FALSE(SingleInstance::tellStopping(name, {"pid:1@1"}, 500)) << "nobody listens";
+
+    SingleInstance tray(name);
+    ASSERT_TRUE(tray.listen());
+    QStringList noted;
+    QObject::connect(&tray, &SingleInstance::stoppingReported,
+                     [&](const QStringList& keys) { noted += keys; });
+    // More keys than one line takes.
+    QStringList keys;
+    for (int pid = 1; pid <= 40; ++pid)
+        keys.push_back(QString("pid:%1@%2").arg(pid).arg(pid * 7));
+    keys.push_back("container:docker/0123abcd");
+    keys.push_back("pid:2@x");
+    keys.push_back("open");
+    // The tray answers on this thread's event loop: the command waits on another.
+    std::atomic<int> answered{-1};
+    std::thread command([&] { answered = SingleInstance::tellStopping(name, keys, 5000); });
+    ASSERT_EVENTUALLY(answered != -1);
+    command.join();
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(noted, keys) << "every word arrives; the tray checks them";
+}
+
+TEST(SingleInstance, TheCommandLineFindsTheTraysSocketWhereTheTrayMadeIt) {
+    const std::vector<std::vector<std::string>> sessions = {
+        {"XDG_RUNTIME_DIR=/run/user/1000", "DISPLAY=:0", "WAYLAND_DISPLAY="},
+        {"XDG_RUNTIME_DIR=/run/user/1000", "DISPLAY=", "WAYLAND_DISPLAY=/tmp/wl/socket"},
+        {"XDG_RUNTIME_DIR=", "TMPDIR=/var/tmp", "DISPLAY=:1"},
+        {"XDG_RUNTIME_DIR=", "TMPDIR=", "DISPLAY=:1"},
+    };
+    for (const auto& session : sessions) {
+        std::vector<std::unique_ptr<ScopedEnvironment>> set;
+        for (const auto& entry : session) {
+            const auto equals = entry.find('=');
+            set.push_back(std::make_unique<ScopedEnvironment>(entry.substr(0, equals),
+                                                              entry.substr(equals + 1)));
+        }
+        QString expected = SingleInstance::serverNameForThisSession();
+        // Qt puts a name without a folder in its temporary folder.
+        if (!expected.startsWith('/')) expected = QDir::tempPath() + '/' + expected;
+        EXPECT_EQ(cli::traySocketPath(), expected.toStdString()) << session[0] << session[1];
+    }
 }
 
 TEST(SingleInstance, ASocketLeftByACrashIsTakenOver) {

@@ -48,6 +48,8 @@ TEST_F(PreferencesTest, FirstLaunchGivesTheDefaultsAndWritesNothing) {
     EXPECT_TRUE(model.hotKeyEnabled());
     EXPECT_EQ(model.hotKeyConfig(), (HotKeyConfig{35, 0x900}));
     EXPECT_FALSE(model.stopWatcherOnKill());
+    EXPECT_TRUE(model.notifyWhenServerStops());
+    EXPECT_FALSE(model.notifyWhenServerStarts());
     EXPECT_FALSE(model.launchAtLogin());
     EXPECT_FALSE(fs::exists(folder.path() / "tarnwick")) << "reading creates nothing";
 }
@@ -142,6 +144,8 @@ TEST_F(PreferencesTest, EveryAssignmentWritesItsKeyWithItsType) {
     model.setHotKeyEnabled(false);
     model.setHotKeyConfig({35, 0x100});
     model.setStopWatcherOnKill(true);
+    model.setNotifyWhenServerStops(false);
+    model.setNotifyWhenServerStarts(true);
     EXPECT_EQ(hotKeyChanges.count(), 1);
     model.flushPreferences();
     json = readJson(file());
@@ -153,9 +157,13 @@ TEST_F(PreferencesTest, EveryAssignmentWritesItsKeyWithItsType) {
     EXPECT_EQ(json["hotKeyCode"], 35);
     EXPECT_EQ(json["hotKeyModifiers"], 0x100);
     EXPECT_EQ(json["stopWatcherOnKill"], true);
+    EXPECT_EQ(json["notifyWhenServerStops"], false);
+    EXPECT_EQ(json["notifyWhenServerStarts"], true);
 
     // A new run reads what this one wrote.
     TarnwickViewModel next(d);
+    EXPECT_FALSE(next.notifyWhenServerStops());
+    EXPECT_TRUE(next.notifyWhenServerStarts());
     EXPECT_FALSE(next.hotKeyEnabled());
     EXPECT_EQ(next.hotKeyConfig(), (HotKeyConfig{35, 0x100}));
     EXPECT_TRUE(next.stopWatcherOnKill());

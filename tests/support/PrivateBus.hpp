@@ -3,7 +3,8 @@
 // A session bus of the test's own: a dbus-daemon with a configuration that names no service
 // folders, so nothing installed on the machine (a desktop portal, a tray watcher, a settings
 // daemon) is ever activated on it behind the test's back. Only what the test itself starts
-// owns a name there. Its socket lies in a folder of its own.
+// owns a name there, or what the test lets it activate from a folder of its own. Its socket
+// lies in a folder of its own.
 #include "base/ProgramRunner.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestProcess.hpp"
@@ -19,10 +20,15 @@ class PrivateBus {
 public:
     static bool available() { return program::findOnPath("dbus-daemon").has_value(); }
 
-    // `options` for the daemon itself (its session, environment); its output is taken.
-    explicit PrivateBus(ProcessOptions options = {.errors = Errors::quiet}) {
+    // `options` for the daemon itself (its session, environment, which it passes on to what it
+    // activates); its output is taken. `serviceFolder`: where it finds the .service files it
+    // may activate, none by default.
+    explicit PrivateBus(ProcessOptions options = {.errors = Errors::quiet},
+                        std::optional<std::string> serviceFolder = std::nullopt) {
         const auto daemon = program::findOnPath("dbus-daemon");
         if (!daemon) return;
+        const std::string services =
+            serviceFolder ? "  <servicedir>" + *serviceFolder + "</servicedir>\n" : "";
         const std::string config = folder_.write(
             "bus.conf",
             "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
@@ -37,8 +43,8 @@ public:
                 "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
                 "    <allow eavesdrop=\"true\"/>\n"
                 "    <allow own=\"*\"/>\n"
-                "  </policy>\n"
-                "</busconfig>\n");
+                "  </policy>\n" +
+                services + "</busconfig>\n");
         options.output = Output::pipe;
         daemon_ = std::make_unique<TestProcess>(
             std::vector<std::string>{*daemon, "--config-file=" + config, "--nofork", "--nopidfile",
@@ -47,6 +53,7 @@ public:
         if (const auto line = daemon_->readLine()) address_ = *line;
     }
 
+    bool isRunning() const { return !address_.empty(); }
     // Empty when the daemon did not start.
     const std::string& address() const { return address_; }
     // The environment entry that points a program at this bus.

@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tarnwick::ui {
@@ -21,6 +22,10 @@ GeneralSettingsPage::GeneralSettingsPage(TarnwickViewModel& viewModel, QWidget* 
                                        QStringLiteral("Close menu after opening"))),
       stopWatcher_(settingsToggle(QStringLiteral("stopWatcherToggle"),
                                   QStringLiteral("Also stop the watcher"))),
+      notifyStops_(settingsToggle(QStringLiteral("notifyStopsToggle"),
+                                  QStringLiteral("Notify when a server stops"))),
+      notifyStarts_(settingsToggle(QStringLiteral("notifyStartsToggle"),
+                                   QStringLiteral("Notify when a server starts"))),
       version_(new QLabel) {
     setObjectName(QStringLiteral("generalSettingsPage"));
 
@@ -40,6 +45,8 @@ GeneralSettingsPage::GeneralSettingsPage(TarnwickViewModel& viewModel, QWidget* 
         QStringLiteral("stopWatcherCaption"),
         QStringLiteral("A kill first stops the watcher that restarts the server, such as "
                        "nodemon, so that the server does not come back.")));
+    general->addRow(notifyStops_);
+    general->addRow(notifyStarts_);
 
     auto* about = new SettingsSection(QStringLiteral("aboutSection"), QStringLiteral("About"));
     auto* versionRow = new QHBoxLayout;
@@ -53,17 +60,35 @@ GeneralSettingsPage::GeneralSettingsPage(TarnwickViewModel& viewModel, QWidget* 
     versionRow->addWidget(version_);
     about->addRow(versionRow);
 
-    auto* layout = new QVBoxLayout(this);
+    // The rows outgrow the window's fixed height: they scroll rather than squeeze their
+    // captions into each other.
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("generalContent"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(general);
     layout->addWidget(about);
     layout->addStretch();
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("generalScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    auto* page = new QVBoxLayout(this);
+    page->addWidget(scroll);
 
-    for (QCheckBox* toggle : {launchAtLogin_, showAll_, closeAfterAction_, stopWatcher_})
+    for (QCheckBox* toggle :
+         {launchAtLogin_, showAll_, closeAfterAction_, stopWatcher_, notifyStops_, notifyStarts_})
         connect(toggle, &QCheckBox::toggled, this, &GeneralSettingsPage::save);
     for (const auto changed :
          {&TarnwickViewModel::launchAtLoginChanged, &TarnwickViewModel::showAllChanged,
           &TarnwickViewModel::closePopoverAfterActionChanged,
-          &TarnwickViewModel::stopWatcherOnKillChanged})
+          &TarnwickViewModel::stopWatcherOnKillChanged,
+          &TarnwickViewModel::notifyWhenServerStopsChanged,
+          &TarnwickViewModel::notifyWhenServerStartsChanged})
         connect(&viewModel_, changed, this, &GeneralSettingsPage::load);
     load();
 }
@@ -73,6 +98,8 @@ void GeneralSettingsPage::load() {
     showValue(*showAll_, viewModel_.showAll());
     showValue(*closeAfterAction_, viewModel_.closePopoverAfterAction());
     showValue(*stopWatcher_, viewModel_.stopWatcherOnKill());
+    showValue(*notifyStops_, viewModel_.notifyWhenServerStops());
+    showValue(*notifyStarts_, viewModel_.notifyWhenServerStarts());
     const QString version = QString::fromStdString(programVersionLabel());
     version_->setText(version);
     version_->setAccessibleName(version);
@@ -87,6 +114,10 @@ void GeneralSettingsPage::save() {
         viewModel_.setClosePopoverAfterAction(closeAfterAction_->isChecked());
     if (stopWatcher_->isChecked() != viewModel_.stopWatcherOnKill())
         viewModel_.setStopWatcherOnKill(stopWatcher_->isChecked());
+    if (notifyStops_->isChecked() != viewModel_.notifyWhenServerStops())
+        viewModel_.setNotifyWhenServerStops(notifyStops_->isChecked());
+    if (notifyStarts_->isChecked() != viewModel_.notifyWhenServerStarts())
+        viewModel_.setNotifyWhenServerStarts(notifyStarts_->isChecked());
 }
 
 } // namespace tarnwick::ui

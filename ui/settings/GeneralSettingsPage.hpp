@@ -12,7 +12,7 @@ class TarnwickViewModel;
 namespace tarnwick::ui {
 
 // The General tab: start at login, all ports or development servers only, closing the menu
-// after an action, stopping a server's watcher with it, and the version.
+// after an action, stopping a server's watcher with it, the notifications, and the version.
 class GeneralSettingsPage : public SettingsPage {
     Q_OBJECT
 
@@ -28,6 +28,8 @@ private:
     QCheckBox* showAll_;
     QCheckBox* closeAfterAction_;
     QCheckBox* stopWatcher_;
+    QCheckBox* notifyStops_;
+    QCheckBox* notifyStarts_;
     QLabel* version_;
 };
 

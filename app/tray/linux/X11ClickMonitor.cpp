@@ -28,7 +28,9 @@ constexpr uint32_t kRightButton = 3;
 std::unique_ptr<X11ClickMonitor> X11ClickMonitor::forApplication(std::function<void()> onClick) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11) return nullptr;
+    // The interface is there on every platform of an X11-enabled Qt; its connection only on xcb.
     xcb_connection_t* connection = x11->connection();
+    if (!connection) return nullptr;
     const xcb_query_extension_reply_t* extension =
         xcb_get_extension_data(connection, &xcb_input_id);
     if (!extension || !extension->present) return nullptr;
