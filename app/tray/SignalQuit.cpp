@@ -33,7 +33,8 @@ bool quitOnTerminationSignals(QCoreApplication& app) {
         char bytes[16];
         while (::read(fd, bytes, sizeof bytes) > 0) {
         }
-        QCoreApplication::quit();
+        // exit(), not quit(): quit() first asks the windows to close, which the panel refuses.
+        QCoreApplication::exit(0);
     });
     struct sigaction action {};
     action.sa_handler = onSignal;
