@@ -64,7 +64,8 @@ public:
                                      TARNWICK_SOURCE_DIR "/tests/e2e/tint2rc"},
             withEnvironment(desktopProgram(home_.str()), {"DBUS_SESSION_BUS_ADDRESS=disabled:"}));
         ready_ = eventually(
-            [this] { return windows_->selectionOwner("_NET_SYSTEM_TRAY_S0").has_value(); });
+            [this] { return windows_->selectionOwner("_NET_SYSTEM_TRAY_S0").has_value(); },
+            XSession::kStartLimit);
     }
 
     ~TrayDesktop() {
@@ -130,7 +131,8 @@ private:
     static std::string readLine(int fd) {
         std::string line;
         pollfd ready{fd, POLLIN, 0};
-        while (::poll(&ready, 1, 10000) > 0) {
+        while (::poll(&ready, 1, int(std::chrono::milliseconds(XSession::kStartLimit).count())) >
+               0) {
             char c = 0;
             if (::read(fd, &c, 1) != 1 || c == '\n') break;
             line += c;

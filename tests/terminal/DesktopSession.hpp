@@ -42,6 +42,9 @@ inline std::vector<int32_t> childrenOf(int32_t pid) {
 // Xvfb on a display it picks itself, with openbox managing it.
 class XSession {
 public:
+    // How long a loaded machine may take to start a server; a quick one does not wait it out.
+    static constexpr std::chrono::seconds kStartLimit{60};
+
     static bool available() {
         return program::findOnPath("Xvfb") && program::findOnPath("openbox");
     }
@@ -56,7 +59,7 @@ public:
         close(fds[1]);
         std::string number;
         pollfd ready{fds[0], POLLIN, 0};
-        while (poll(&ready, 1, 10000) > 0) {
+        while (poll(&ready, 1, int(std::chrono::milliseconds(kStartLimit).count())) > 0) {
             char c = 0;
             if (read(fds[0], &c, 1) != 1 || c == '\n') break;
             number += c;
@@ -68,11 +71,13 @@ public:
         windowManager_ = std::make_unique<TestProcess>(
             std::vector<std::string>{*program::findOnPath("openbox"), "--sm-disable"},
             desktopProgram());
-        eventually([] {
-            const auto out = program::capture(*program::findOnPath("xprop"),
-                                              {"-root", "_NET_SUPPORTING_WM_CHECK"});
-            return out && out->find("window id") != std::string::npos;
-        });
+        eventually(
+            [] {
+                const auto out = program::capture(*program::findOnPath("xprop"),
+                                                  {"-root", "_NET_SUPPORTING_WM_CHECK"});
+                return out && out->find("window id") != std::string::npos;
+            },
+            kStartLimit);
     }
     ~XSession() {
         windowManager_.reset();
