@@ -6,6 +6,7 @@
 
 #include "base/ProgramRunner.hpp"
 #include "tests/support/EventLoopWait.hpp"
+#include "tests/support/TempDir.hpp"
 #include "tests/support/TestProcess.hpp"
 
 #include <QDBusConnection>
@@ -143,10 +144,20 @@ TEST_F(PortalHotKey, ARefusedBindingFailsTheUpdate) {
 }
 
 TEST(PortalHotKeyAvailability, NoPortalOnTheBusIsNoBackend) {
-    // A bus without the portal: the connection to a daemon that owns no such name.
+    // A bus without the portal: the connection to a daemon that owns no such name, with no
+    // service folders, so that a portal installed on the machine is not started for it.
     const auto daemon = program::findOnPath("dbus-daemon");
     if (!daemon) GTEST_SKIP() << "no dbus-daemon";
-    TestProcess bus({*daemon, "--session", "--nofork", "--print-address=1"},
+    testing::TempDir folder;
+    const std::string config = folder.write(
+        "bus.conf", "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                    "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                    "<busconfig><type>session</type><listen>unix:dir=" +
+                        folder.str() +
+                        "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                        "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                        "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+    TestProcess bus({*daemon, "--config-file=" + config, "--nofork", "--print-address=1"},
                     {.output = Output::pipe, .errors = testing::Errors::quiet});
     const auto address = bus.readLine();
     ASSERT_TRUE(address);
