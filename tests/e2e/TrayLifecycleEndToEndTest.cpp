@@ -109,8 +109,13 @@ TEST_F(TrayLifecycle, ASignalWhileAPreferenceIsWrittenLetsTheWriteFinish) {
                          "TARNWICK_TEST_WRITE_STARTED=" + started, "ASAN_OPTIONS=" + asan}));
         ASSERT_TRUE(eventually([&] { return iconFrame().has_value(); }, kLimit));
         ASSERT_TRUE(openPanel());
-        const auto tree =
-            treeWhen([](const AccessibleTree& t) { return t.findNamed("Show all").has_value(); });
+        // Read once the panel stands where the switch is said to be: a tree read while it was
+        // still being placed would send the click elsewhere.
+        const auto tree = treeWhen([&](const AccessibleTree& t) {
+            const auto found = t.findNamed("Show all");
+            const auto panel = panelFrame();
+            return found && panel && panel->contains(t[*found].extents);
+        });
         const auto toggle = tree.findNamed("Show all");
         ASSERT_TRUE(toggle.has_value()) << strsignal(number);
         desktop_->click(tree[*toggle].extents.center());
