@@ -1,5 +1,5 @@
 # What `cmake --install` puts in place and what CPack packs: the program, its desktop entry,
-# icon, AppStream metainfo and help page.
+# icon, AppStream metainfo, help page, manual page, shell completions, copyright and changelog.
 include(GNUInstallDirs)
 
 set(TARNWICK_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
@@ -14,6 +14,29 @@ install(FILES ${TARNWICK_PACKAGING}/tarnwick.metainfo.xml
 install(FILES ${TARNWICK_PACKAGING}/help/index.html
         DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnwick/help)
 
+# The manual page and the changelog compressed as Debian's policy asks: gzip -9, no name or
+# time stamp inside, so that the package builds the same every time.
+configure_file(${TARNWICK_PACKAGING}/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/packaging/tarnwick.1.gz ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+    COMMAND gzip -9n -c ${TARNWICK_DOCS_DIR}/man/man1/tarnwick.1 > ${CMAKE_BINARY_DIR}/packaging/tarnwick.1.gz
+    COMMAND gzip -9n -c ${CMAKE_BINARY_DIR}/packaging/changelog > ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+    DEPENDS ${TARNWICK_DOCS_DIR}/man/man1/tarnwick.1 ${CMAKE_BINARY_DIR}/packaging/changelog
+    COMMENT "Compressing the manual page and the changelog")
+add_custom_target(tarnwick_compressed_docs ALL
+                  DEPENDS ${CMAKE_BINARY_DIR}/packaging/tarnwick.1.gz
+                          ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+add_dependencies(tarnwick_compressed_docs tarnwick_docs_files)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/tarnwick.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${TARNWICK_DOCS_DIR}/bash-completion/completions/tarnwick
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${TARNWICK_DOCS_DIR}/zsh/vendor-completions/_tarnwick
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${TARNWICK_DOCS_DIR}/fish/vendor_completions.d/tarnwick.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+install(FILES ${TARNWICK_PACKAGING}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tarnwick)
+
 # The panel looks for its help page at <program folder>/../share/tarnwick/help, so a program
 # run from the build folder finds it there too.
 configure_file(${TARNWICK_PACKAGING}/help/index.html
@@ -24,9 +47,12 @@ set(CPACK_PACKAGE_VENDOR "Tarnwick")
 set(CPACK_PACKAGE_CONTACT "Tarnwick maintainers <maintainers@tarnwick.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Tray utility showing which local processes listen on TCP ports")
-set(CPACK_PACKAGE_DESCRIPTION "Tarnwick lists the processes listening on TCP ports, marks the \
-development servers, and opens them in the browser, brings their terminal to the front or stops \
-them.")
+# dpkg shows the description's lines as they stand: each under 80 characters. CPack puts the
+# summary above them.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tarnwick lists the processes listening on TCP ports, marks the development
+servers and those reachable from other machines, and opens them in the
+browser, brings their terminal to the front or stops them. The tarnwick
+command does the same from a terminal or a script.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)

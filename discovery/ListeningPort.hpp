@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
@@ -12,6 +13,8 @@ struct ListeningPort {
     int32_t pid = 0;
     std::string command;
     int64_t port = 0;
+    // Every local address it listens on for this port, sorted ("0.0.0.0:3000", "[::]:3000").
+    std::vector<std::string> addresses{};
 
     bool operator==(const ListeningPort&) const = default;
 };
@@ -24,6 +27,8 @@ template <> struct std::hash<tarnwick::ListeningPort> {
         tarnwick::hashCombine(seed, p.pid);
         tarnwick::hashCombine(seed, p.command);
         tarnwick::hashCombine(seed, p.port);
+        for (const auto& address : p.addresses)
+            tarnwick::hashCombine(seed, address);
         return seed;
     }
 };

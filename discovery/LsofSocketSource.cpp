@@ -3,9 +3,10 @@
 #include "base/Decimal.hpp"
 #include "base/ProgramRunner.hpp"
 #include "base/UnicodeText.hpp"
+#include "discovery/ListenAddress.hpp"
 
 #include <unistd.h>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace tarnwick {
 
@@ -20,6 +21,11 @@ template <typename F> void forEachLine(std::string_view text, F&& f) {
         if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
     }
+}
+
+// The host part of a name field, without the brackets of an IPv6 address.
+std::string_view hostOfBracketed(std::string_view name) {
+    return hostOfAddress(name.substr(0, name.rfind(':') + 1));
 }
 
 } // namespace
@@ -57,7 +63,8 @@ std::optional<int64_t> extractPort(std::string_view name) {
 std::vector<ListeningPort> parseLsofOutput(std::string_view text) {
     std::optional<int32_t> process;
     std::string command;
-    std::unordered_set<std::string> seen;
+    // Where each pid and port stands in the result, for its further addresses.
+    std::unordered_map<std::string, size_t> seen;
     std::vector<ListeningPort> result;
     forEachLine(text, [&](std::string_view line) {
         const std::string_view value = line.substr(1);
@@ -72,8 +79,14 @@ std::vector<ListeningPort> parseLsofOutput(std::string_view text) {
             if (!process) return;
             const auto port = extractPort(value);
             if (!port) return;
-            if (!seen.insert(std::to_string(*process) + "-" + std::to_string(*port)).second) return;
-            result.push_back({*process, command, *port});
+            // The name as lsof wrote it, up to the port's digits ("*:3000", "[::1]:5173").
+            std::string address = listenAddress(hostOfBracketed(value), *port);
+            const auto [at, fresh] = seen.try_emplace(
+                std::to_string(*process) + "-" + std::to_string(*port), result.size());
+            if (fresh)
+                result.push_back({*process, command, *port, {std::move(address)}});
+            else
+                addAddress(result[at->second].addresses, std::move(address));
             break;
         }
         default:

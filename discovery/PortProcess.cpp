@@ -1,5 +1,7 @@
 #include "discovery/PortProcess.hpp"
 
+#include "discovery/ListenAddress.hpp"
+
 #include <cmath>
 #include <tuple>
 
@@ -13,7 +15,7 @@ bool PortProcess::operator==(const PortProcess& other) const {
     auto shown = [](const PortProcess& p) {
         return std::tie(p.pid, p.port, p.command, p.isDevelopmentProcess, p.displayName, p.cwd,
                         p.terminal, p.startDate, p.cpuPercent, p.memoryBytes, p.energyImpact,
-                        p.container, p.watcher);
+                        p.container, p.watcher, p.addresses);
     };
     return shown(*this) == shown(other);
 }
@@ -23,6 +25,16 @@ std::optional<double> PortProcess::uptime(SystemTime now) const {
     const double seconds = std::chrono::duration<double>(now - *startDate).count();
     if (std::isnan(seconds) || seconds < 0) return 0.0;
     return seconds;
+}
+
+bool PortProcess::isExposed() const {
+    return tarnwick::isExposed(addresses);
+}
+
+std::optional<std::string> PortProcess::exposedAddress() const {
+    for (const auto& address : addresses)
+        if (isReachableHost(hostOfAddress(address))) return address;
+    return std::nullopt;
 }
 
 } // namespace tarnwick
@@ -54,5 +66,7 @@ size_t std::hash<tarnwick::PortProcess>::operator()(const tarnwick::PortProcess&
     if (p.container) hashCombine(seed, *p.container);
     hashCombine(seed, p.watcher.has_value());
     if (p.watcher) hashCombine(seed, *p.watcher);
+    for (const auto& address : p.addresses)
+        hashCombine(seed, address);
     return seed;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
@@ -35,11 +36,18 @@ struct PortProcess {
     std::optional<ContainerInfo> container{};
     // The nearest known watcher or launcher above the process, which restarts it after a kill.
     std::optional<WatcherInfo> watcher{};
+    // The local addresses it listens on for this port, sorted ("0.0.0.0:3000", "[::1]:3000");
+    // empty where no socket of it can be seen (a container without a visible forwarder).
+    std::vector<std::string> addresses{};
 
     // "pid-port": rows are selected and confirmed by it.
     std::string id() const;
     // Seconds since startDate at `now`, never negative.
     std::optional<double> uptime(SystemTime now = std::chrono::system_clock::now()) const;
+    // Reachable from other machines: bound to a wildcard or to an address other than loopback.
+    bool isExposed() const;
+    // The first address that other machines reach it on, or nothing.
+    std::optional<std::string> exposedAddress() const;
 
     // All fields but startTicks; doubles compare by value, so 0.0 equals -0.0.
     bool operator==(const PortProcess& other) const;

@@ -228,6 +228,7 @@ std::vector<PortProcess> ScanPipeline::assemble(const Listing& listing, bool sho
                                    m.startDate, m.cpuPercent, m.memoryBytes, m.energyImpact,
                                    process.startTicks});
         rows.back().watcher = terminal->second.watcher;
+        rows.back().addresses = port.addresses;
         seen.insert(port.pid);
     }
 

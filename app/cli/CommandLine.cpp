@@ -2,6 +2,7 @@
 
 #include "app/cli/Commands.hpp"
 #include "app/cli/DescriptorBuffer.hpp"
+#include "app/cli/options/CommandTable.hpp"
 #include "app/tray/TrayApplication.hpp"
 #include "base/UnicodeText.hpp"
 #include "base/Version.hpp"
@@ -23,7 +24,6 @@ namespace {
 
 struct Command {
     std::string_view name;
-    std::string_view summary;
     int (*run)(const std::vector<std::string>&, std::ostream&, std::ostream&, const CommandParts&);
 };
 
@@ -32,30 +32,11 @@ int runToggleCommand(const std::vector<std::string>& args, std::ostream& out, st
     return runToggle(args, out, err);
 }
 
+// The table's commands, each with what runs it.
 constexpr Command kCommands[] = {
-    {"list", "list the processes listening on TCP ports", runList},
-    {"kill", "send SIGTERM (or SIGKILL) to the processes on a port", runKill},
-    {"open", "open the server on a port in the web browser", runOpen},
-    {"focus", "bring the terminal tab or editor of the process on a port to the front", runFocus},
-    {"toggle", "open the running tray's panel for the keyboard, or close it", runToggleCommand},
+    {"list", runList}, {"kill", runKill},   {"wait", runWait},
+    {"open", runOpen}, {"focus", runFocus}, {"toggle", runToggleCommand},
 };
-
-void printUsage(std::ostream& out) {
-    out << "Usage: tarnwick [COMMAND] [OPTIONS]\n\n"
-           "Shows which local processes listen on TCP ports, and which are development servers.\n"
-           "Without a command, starts the tray icon and its panel (or opens the panel of the\n"
-           "one already running); `tarnwick list` prints the same rows in the terminal.\n\n"
-           "Commands:\n";
-    for (const auto& command : kCommands) {
-        out << "  " << command.name;
-        for (size_t i = command.name.size(); i < 8; ++i)
-            out << ' ';
-        out << command.summary << '\n';
-    }
-    out << "\nRun `tarnwick COMMAND --help` for a command's options.\n"
-           "  --help     show this help\n"
-           "  --version  show the version\n";
-}
 
 // A closed standard descriptor would be taken by the next file or socket opened, and the
 // output would land there: hold it with the null device opened the other way, so that
@@ -76,9 +57,11 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         return runList(args, out, err, parts);
     const std::string& first = args[0];
     if (first == "--help" || first == "-h" || first == "help") {
-        printUsage(out);
+        out << programUsage();
         return 0;
     }
+    // For the shell completions, not shown in the help.
+    if (first == "__complete") return runComplete({args.begin() + 1, args.end()}, out, parts);
     if (first == "--version") {
         out << "tarnwick " << versionText() << " (" << buildIdentifier() << ")\n";
         return 0;
@@ -86,8 +69,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     for (const auto& command : kCommands)
         if (command.name == first)
             return command.run({args.begin() + 1, args.end()}, out, err, parts);
-    err << "tarnwick: unknown command '" << text::displaySafe(first) << "'\n";
-    printUsage(err);
+    err << "tarnwick: unknown command '" << text::displaySafe(first) << "'\n" << programUsage();
     return 2;
 }
 

@@ -1,6 +1,7 @@
 #include "app/cli/CommandParts.hpp"
 
 #include "base/Environment.hpp"
+#include "discovery/linux/LinuxProcessInfo.hpp"
 #include "discovery/linux/ListeningSocketTable.hpp"
 #include "terminal/linux/TmuxCommandControl.hpp"
 
@@ -25,6 +26,10 @@ CommandParts commandParts() {
                 return true;
             }
         return false;
+    };
+    parts.waitForEnd = [](const std::vector<ProcessStart>& processes,
+                          std::chrono::milliseconds timeout) {
+        return waitForProcessesToEnd(LinuxProcessInfo(), processes, timeout);
     };
     return parts;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "state/SystemParts.hpp"
+#include "state/linux/ProcessEndWait.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,6 +21,10 @@ struct CommandParts {
     // Selects the tmux pane that runs on the terminal device (such as "/dev/pts/3"); false
     // when no tmux pane runs there.
     std::function<bool(const std::string& device)> selectTmuxPane;
+    // Waits until the processes have ended or the time is up; which still run, in order.
+    std::function<std::vector<bool>(const std::vector<ProcessStart>& processes,
+                                    std::chrono::milliseconds timeout)>
+        waitForEnd;
 };
 
 // This machine's.

@@ -15,9 +15,15 @@ int runList(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 // Brings the terminal or editor of the process on a port to the front.
 int runFocus(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
              const CommandParts& parts);
-// Signals the processes on a port, or one listening pid, that the rows show.
+// Signals the processes on ports, ranges of ports or listening pids, that the rows show.
 int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             const CommandParts& parts);
+// Waits until a port is listened on, or is free.
+int runWait(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const CommandParts& parts);
+// For the shell completions: the listening ports ("ports"), or those and pid:PID ("targets"),
+// one a line.
+int runComplete(const std::vector<std::string>& args, std::ostream& out, const CommandParts& parts);
 // Opens the server on a port in the browser, https when it speaks TLS.
 int runOpen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             const CommandParts& parts);

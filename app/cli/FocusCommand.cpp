@@ -1,17 +1,12 @@
 #include "app/cli/Commands.hpp"
 #include "app/cli/RowScan.hpp"
+#include "app/cli/options/CommandTable.hpp"
 #include "base/UnicodeText.hpp"
 #include "terminal/ActivationScripts.hpp"
 
 namespace tarnwick::cli {
 
 namespace {
-
-constexpr const char* kFocusUsage =
-    "Usage: tarnwick focus PORT\n\n"
-    "Brings the terminal tab or editor window of the process listening on PORT to the front,\n"
-    "or opens a new terminal window in its directory when no terminal hosts it.\n\n"
-    "  --help    show this help\n";
 
 std::string_view actionText(TerminalAction action) {
     switch (action) {
@@ -52,7 +47,7 @@ int followLog(const PortProcess& row, const CommandParts& parts, std::ostream& o
 
 int runFocus(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
              const CommandParts& parts) {
-    const auto target = portArgument(args, "focus", kFocusUsage, parts, out, err);
+    const auto target = portArgument(args, "focus", commandUsage("focus"), parts, out, err);
     if (!target.port) return target.status;
     if (!target.row) return reportNoRow(*target.port, parts, err);
     const PortProcess& row = *target.row;

@@ -1,23 +1,14 @@
 #include "app/cli/Commands.hpp"
 #include "app/cli/RowScan.hpp"
+#include "app/cli/options/CommandTable.hpp"
 #include "base/ProgramRunner.hpp"
 #include "state/LocalServerUrl.hpp"
 
 namespace tarnwick::cli {
 
-namespace {
-
-constexpr const char* kOpenUsage =
-    "Usage: tarnwick open PORT\n\n"
-    "Opens the server listening on PORT in the web browser, with https when\n"
-    "it answers a TLS handshake and http otherwise.\n\n"
-    "  --help    show this help\n";
-
-} // namespace
-
 int runOpen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             const CommandParts& parts) {
-    const auto target = portArgument(args, "open", kOpenUsage, parts, out, err);
+    const auto target = portArgument(args, "open", commandUsage("open"), parts, out, err);
     if (!target.port) return target.status;
     const int64_t port = *target.port;
     // A browser reaches a server whoever runs it, so a port whose owner cannot be read opens

@@ -2,6 +2,7 @@
 
 #include "app/cli/JsonText.hpp"
 #include "base/UnicodeText.hpp"
+#include "discovery/ListenAddress.hpp"
 #include "ui/format/RowFormat.hpp"
 
 #include <array>
@@ -26,6 +27,14 @@ std::string terminalText(const TerminalInfo& terminal) {
     return out;
 }
 
+// The hosts alone, since the port has its own column: "0.0.0.0,::".
+std::string addressText(const PortProcess& row) {
+    std::string text;
+    for (const auto& address : row.addresses)
+        text += (text.empty() ? "" : ",") + std::string(hostOfAddress(address));
+    return text.empty() ? "\u2014" : text;
+}
+
 size_t displayWidth(const std::string& utf8) {
     return text::toCodePoints(utf8).size();
 }
@@ -33,24 +42,25 @@ size_t displayWidth(const std::string& utf8) {
 } // namespace
 
 void printTable(const std::vector<PortProcess>& rows, std::ostream& out) {
-    constexpr size_t kColumns = 9;
+    constexpr size_t kColumns = 10;
     using Line = std::array<std::string, kColumns>;
-    std::vector<Line> lines{
-        {"PORT", "PID", "NAME", "CPU", "MEM", "UPTIME", "TERMINAL", "DIRECTORY", "COMMAND"}};
+    std::vector<Line> lines{{"PORT", "ADDRESS", "PID", "NAME", "CPU", "MEM", "UPTIME", "TERMINAL",
+                             "DIRECTORY", "COMMAND"}};
     const auto now = std::chrono::system_clock::now();
     for (const auto& row : rows)
         lines.push_back(
-            {std::to_string(row.port), std::to_string(row.pid), text::displaySafe(row.displayName),
-             formatPercent(row.cpuPercent), formatBytes(row.memoryBytes),
-             formatUptime(row.uptime(now)), text::displaySafe(terminalText(row.terminal)),
+            {std::to_string(row.port), text::displaySafe(addressText(row)), std::to_string(row.pid),
+             text::displaySafe(row.displayName), formatPercent(row.cpuPercent),
+             formatBytes(row.memoryBytes), formatUptime(row.uptime(now)),
+             text::displaySafe(terminalText(row.terminal)),
              row.cwd ? text::displaySafe(*row.cwd) : "\u2014", text::displaySafe(row.command)});
     std::array<size_t, kColumns> widths{};
     for (const auto& line : lines)
         for (size_t i = 0; i < kColumns; ++i)
             widths[i] = std::max(widths[i], displayWidth(line[i]));
     // Numbers align right, texts left; the last column is not padded.
-    constexpr std::array<bool, kColumns> rightAligned{true, true,  false, true, true,
-                                                      true, false, false, false};
+    constexpr std::array<bool, kColumns> rightAligned{true, false, true,  false, true,
+                                                      true, true,  false, false, false};
     for (const auto& line : lines) {
         std::string text;
         for (size_t i = 0; i < kColumns; ++i) {
@@ -137,6 +147,15 @@ void printJson(const std::vector<PortProcess>& rows, std::ostream& out) {
         } else {
             text += "null";
         }
+        key(",\n    ", "addresses");
+        text += '[';
+        for (size_t a = 0; a < row.addresses.size(); ++a) {
+            if (a) text += ", ";
+            appendJsonString(text, text::sanitizeUtf8(row.addresses[a]));
+        }
+        text += ']';
+        key(",\n    ", "exposed");
+        text += row.isExposed() ? "true" : "false";
         text += "\n  }";
         if (text.size() >= 1 << 16) {
             out << text;

@@ -51,12 +51,25 @@ bool portListens(int64_t port, const CommandParts& parts) {
     return std::find(ports.begin(), ports.end(), port) != ports.end();
 }
 
-int reportNoRow(int64_t port, const CommandParts& parts, std::ostream& err) {
+std::string noRowText(int64_t port, const CommandParts& parts) {
     if (portListens(port, parts))
-        err << "Port " << port << " is held by a process that is not yours, or that cannot be "
-            << "read.\n";
-    else
-        err << "No process is listening on port " << port << ".\n";
+        return "Port " + std::to_string(port) +
+               " is held by a process that is not yours, or that cannot be read.";
+    return "No process is listening on port " + std::to_string(port) + ".";
+}
+
+std::string noRowText(const PortRange& ports, const CommandParts& parts) {
+    const std::string range = std::to_string(ports.low) + "-" + std::to_string(ports.high);
+    const auto listening = parts.listeningPorts();
+    if (std::any_of(listening.begin(), listening.end(),
+                    [&](int64_t port) { return ports.contains(port); }))
+        return "Ports " + range +
+               " are held by processes that are not yours, or that cannot be read.";
+    return "No process is listening on ports " + range + ".";
+}
+
+int reportNoRow(int64_t port, const CommandParts& parts, std::ostream& err) {
+    err << noRowText(port, parts) << "\n";
     return 1;
 }
 

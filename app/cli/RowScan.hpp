@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/cli/Arguments.hpp"
 #include "app/cli/CommandParts.hpp"
 #include "discovery/PortProcess.hpp"
 
@@ -37,6 +38,10 @@ PortArgument portArgument(const std::vector<std::string>& args, std::string_view
 // user, or to a process that cannot be read.
 bool portListens(int64_t port, const CommandParts& parts);
 
+// Why `port`, or every port of `ports`, gives no row: nothing listens, or another user's
+// process does.
+std::string noRowText(int64_t port, const CommandParts& parts);
+std::string noRowText(const PortRange& ports, const CommandParts& parts);
 // Says why `port` gives no row, and returns the exit status for it (1).
 int reportNoRow(int64_t port, const CommandParts& parts, std::ostream& err);
 

@@ -1,3 +1,4 @@
+#include "app/cli/options/CommandTable.hpp"
 #include "app/tray/SingleInstance.hpp"
 #include "base/UnicodeText.hpp"
 
@@ -7,25 +8,14 @@
 
 namespace tarnwick::cli {
 
-namespace {
-
-constexpr const char* kToggleUsage =
-    "Usage: tarnwick toggle\n\n"
-    "Opens the panel of the running tray with keyboard navigation, or closes it\n"
-    "when it is open. Bind it as a custom shortcut in the desktop's keyboard\n"
-    "settings where Tarnwick cannot take a global shortcut itself.\n\n"
-    "  --help    show this help\n";
-
-} // namespace
-
 int runToggle(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (!args.empty()) {
         if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-            out << kToggleUsage;
+            out << commandUsage("toggle");
             return 0;
         }
         err << "tarnwick toggle: unexpected argument '" << text::displaySafe(args[0]) << "'\n"
-            << kToggleUsage;
+            << commandUsage("toggle");
         return 2;
     }
     // No QCoreApplication here: the local socket works without an event loop.

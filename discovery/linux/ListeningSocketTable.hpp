@@ -11,6 +11,7 @@ namespace tarnwick {
 struct ListeningSocketEntry {
     uint64_t inode = 0;
     int64_t port = 0;
+    std::string address{}; // local address and port, "127.0.0.1:3000" or "[::]:3000"
 
     bool operator==(const ListeningSocketEntry&) const = default;
 };

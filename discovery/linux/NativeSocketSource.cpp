@@ -1,5 +1,6 @@
 #include "discovery/linux/NativeSocketSource.hpp"
 
+#include "discovery/ListenAddress.hpp"
 #include "discovery/linux/ListenerCommandCache.hpp"
 #include "discovery/linux/ListeningSocketTable.hpp"
 #include "discovery/linux/ProcessFolders.hpp"
@@ -37,12 +38,12 @@ std::vector<ListeningPort> NativeSocketSource::scan() {
     const auto folders = state_->folders->beginScan();
     auto table = listeningSocketTable(state_->folders->root());
     if (!table) return {};
-    std::unordered_map<uint64_t, int64_t> ports;
+    std::unordered_map<uint64_t, const ListeningSocketEntry*> sockets;
     std::unordered_set<uint64_t> inodes;
-    ports.reserve(table->size());
+    sockets.reserve(table->size());
     inodes.reserve(table->size());
     for (const ListeningSocketEntry& socket : *table) {
-        ports.emplace(socket.inode, socket.port);
+        sockets.emplace(socket.inode, &socket);
         inodes.insert(socket.inode);
     }
     auto holdings = state_->owners.update(inodes);
@@ -57,11 +58,16 @@ std::vector<ListeningPort> NativeSocketSource::scan() {
         if (command) {
             size_t first = result.size();
             for (size_t i = begin; i < end; ++i) {
-                int64_t port = ports[holdings[i].inode];
-                bool seen =
-                    std::any_of(result.begin() + static_cast<ptrdiff_t>(first), result.end(),
-                                [&](const ListeningPort& p) { return p.port == port; });
-                if (!seen) result.push_back({pid, *command, port});
+                const auto known = sockets.find(holdings[i].inode);
+                if (known == sockets.end()) continue;
+                const ListeningSocketEntry& socket = *known->second;
+                const auto seen =
+                    std::find_if(result.begin() + static_cast<ptrdiff_t>(first), result.end(),
+                                 [&](const ListeningPort& p) { return p.port == socket.port; });
+                if (seen == result.end())
+                    result.push_back({pid, *command, socket.port, {socket.address}});
+                else
+                    addAddress(seen->addresses, socket.address);
             }
         }
         begin = end;

@@ -2,9 +2,12 @@
 
 #include "base/Decimal.hpp"
 #include "base/FileReader.hpp"
+#include "discovery/ListenAddress.hpp"
 
 #include <array>
 #include <charconv>
+#include <cstring>
+#include <sys/socket.h>
 
 namespace tarnwick {
 namespace {
@@ -38,8 +41,8 @@ bool isHex(std::string_view text) {
     return true;
 }
 
-// "0100007F:1F90" (IPv4) or 32 hex digits and a port (IPv6): the port.
-std::optional<int64_t> localPort(std::string_view address) {
+// "0100007F:1F90" (IPv4) or 32 hex digits and a port (IPv6): the address and the port.
+std::optional<std::pair<std::string, int64_t>> localAddress(std::string_view address) {
     size_t colon = address.find(':');
     if (colon == std::string_view::npos || address.find(':', colon + 1) != std::string_view::npos)
         return std::nullopt;
@@ -50,7 +53,15 @@ std::optional<int64_t> localPort(std::string_view address) {
     // Four hex digits, checked above, always read and fit.
     int64_t value = 0;
     std::from_chars(port.data(), port.data() + port.size(), value, 16);
-    return value;
+    // The kernel prints each 32-bit word of the address as a number in the host's byte
+    // order, so each word read back lies in memory as the address's bytes did.
+    std::array<uint32_t, 4> words{};
+    for (size_t i = 0; i < host.size() / 8; ++i)
+        std::from_chars(host.data() + 8 * i, host.data() + 8 * i + 8, words[i], 16);
+    std::array<unsigned char, 16> bytes{};
+    std::memcpy(bytes.data(), words.data(), host.size() / 2);
+    const std::string text = hostText(host.size() == 8 ? AF_INET : AF_INET6, bytes.data());
+    return std::pair(listenAddress(text, value), value);
 }
 
 } // namespace
@@ -69,10 +80,10 @@ std::vector<ListeningSocketEntry> parseProcNetTcp(std::string_view text) {
         if (fields[0].size() < 2 || fields[0].back() != ':' ||
             !parseDecimal<uint64_t>(fields[0].substr(0, fields[0].size() - 1)))
             continue;
-        auto port = localPort(fields[1]);
+        auto local = localAddress(fields[1]);
         auto inode = parseDecimal<uint64_t>(fields[9]);
-        if (!port || !inode || *inode == 0) continue;
-        sockets.push_back({*inode, *port});
+        if (!local || !inode || *inode == 0) continue;
+        sockets.push_back({*inode, local->second, std::move(local->first)});
     }
     return sockets;
 }

@@ -1,6 +1,7 @@
 #include "discovery/linux/SockDiag.hpp"
 
 #include "base/UniqueFd.hpp"
+#include "discovery/ListenAddress.hpp"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -62,7 +63,9 @@ bool readDump(int fd, uint8_t family, std::vector<ListeningSocketEntry>& out) {
                 return false;
             const auto* diag = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
             if (diag->idiag_state != TCP_LISTEN || diag->idiag_inode == 0) continue;
-            out.push_back({diag->idiag_inode, ntohs(diag->id.idiag_sport)});
+            const int64_t port = ntohs(diag->id.idiag_sport);
+            out.push_back({diag->idiag_inode, port,
+                           listenAddress(hostText(family, diag->id.idiag_src), port)});
         }
     }
 }

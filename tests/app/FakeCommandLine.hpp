@@ -80,6 +80,14 @@ struct FakeCommandLine {
             selectedPanes.push_back(device);
             return true;
         };
+        parts.waitForEnd = [this](const std::vector<ProcessStart>& processes,
+                                  std::chrono::milliseconds timeout) {
+            waitedFor = timeout;
+            std::vector<bool> running;
+            for (const auto& process : processes)
+                running.push_back(outliveTheWait.contains(process.pid));
+            return running;
+        };
         return parts;
     }
 
@@ -101,6 +109,8 @@ struct FakeCommandLine {
     std::vector<std::string> tmuxPanes; // devices such as "/dev/pts/10" with a tmux pane
     std::vector<std::string> selectedPanes;
     std::vector<FakeMachine::Focus> focused;
+    std::set<int32_t> outliveTheWait; // still running when a kill's time-out ends
+    std::optional<std::chrono::milliseconds> waitedFor;
 };
 
 } // namespace tarnwick::testing

@@ -119,8 +119,8 @@ TEST(ListCommand, TableShowsTheRowsAndOptionsAloneMeanList) {
         ASSERT_EQ(run.exitCode(), 0) << run.err;
         std::istringstream header(run.out.substr(0, run.out.find('\n')));
         const std::vector<std::string> columns{std::istream_iterator<std::string>(header), {}};
-        EXPECT_EQ(columns, (std::vector<std::string>{"PORT", "PID", "NAME", "CPU", "MEM", "UPTIME",
-                                                     "TERMINAL", "DIRECTORY", "COMMAND"}))
+        EXPECT_EQ(columns, (std::vector<std::string>{"PORT", "ADDRESS", "PID", "NAME", "CPU", "MEM",
+                                                     "UPTIME", "TERMINAL", "DIRECTORY", "COMMAND"}))
             << run.out;
         std::string line;
         bool found = false;

@@ -61,6 +61,8 @@ TEST(RowOutputTest, JsonHoldsEveryFieldInOrder) {
     full.energyImpact = 0.25;
     full.container = ContainerInfo{"abc123", "shop-db-1", "postgres:16", "docker"};
     full.watcher = WatcherInfo{7, 99, "nodemon"};
+    full.addresses = {"0.0.0.0:5432", "[::1]:5432"};
+    plain.addresses = {"127.0.0.1:3000"};
 
     std::ostringstream out;
     printJson({plain, full}, out);
@@ -70,15 +72,17 @@ TEST(RowOutputTest, JsonHoldsEveryFieldInOrder) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : ordered[1].items())
         keys.push_back(key);
-    EXPECT_EQ(keys,
-              (std::vector<std::string>{"pid", "port", "command", "isDevelopmentProcess",
-                                        "displayName", "cwd", "terminal", "startDate", "cpuPercent",
-                                        "memoryBytes", "energyImpact", "container", "watcher"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"pid", "port", "command", "isDevelopmentProcess",
+                                              "displayName", "cwd", "terminal", "startDate",
+                                              "cpuPercent", "memoryBytes", "energyImpact",
+                                              "container", "watcher", "addresses", "exposed"}));
     EXPECT_TRUE(rows[0]["cwd"].is_null());
     EXPECT_TRUE(rows[0]["startDate"].is_null());
     EXPECT_TRUE(rows[0]["container"].is_null());
     EXPECT_TRUE(rows[0]["watcher"].is_null());
     EXPECT_EQ(rows[0]["terminal"]["kind"], "Unknown");
+    EXPECT_EQ(rows[0]["addresses"], nlohmann::json::array({"127.0.0.1:3000"}));
+    EXPECT_EQ(rows[0]["exposed"], false);
 
     const auto& row = rows[1];
     EXPECT_EQ(row["pid"], 42);
@@ -98,6 +102,8 @@ TEST(RowOutputTest, JsonHoldsEveryFieldInOrder) {
                                                 {"image", "postgres:16"},
                                                 {"engine", "docker"}}));
     EXPECT_EQ(row["watcher"], (nlohmann::json{{"pid", 7}, {"name", "nodemon"}}));
+    EXPECT_EQ(row["addresses"], nlohmann::json::array({"0.0.0.0:5432", "[::1]:5432"}));
+    EXPECT_EQ(row["exposed"], true);
 
     std::ostringstream none;
     printJson({}, none);

@@ -127,6 +127,18 @@ TEST(ContainerRowsTest, AContainerRowShowsTheContainer) {
     EXPECT_EQ(row.terminal, TerminalInfo{});
     EXPECT_EQ(row.container, web.container.info);
     EXPECT_EQ(row.startTicks, 0U) << "nothing of the forwarder to signal";
+    EXPECT_TRUE(row.addresses.empty()) << "the forwarder named no address";
+}
+
+// Where the engine published the port is where its forwarder listens on the host.
+TEST(ContainerRowsTest, AContainerRowListensWhereItsForwarderDoes) {
+    const auto rows = merged({}, {{77, "docker-proxy", 3000, {"0.0.0.0:3000", "[::]:3000"}}},
+                             {sample("shop-web-1", {3000, 5432}, true)}, false);
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[0].addresses, (std::vector<std::string>{"0.0.0.0:3000", "[::]:3000"}));
+    EXPECT_TRUE(rows[0].isExposed());
+    EXPECT_TRUE(rows[1].addresses.empty()) << "no forwarder seen on 5432";
+    EXPECT_FALSE(rows[1].isExposed());
 }
 
 } // namespace

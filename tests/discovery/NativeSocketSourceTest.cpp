@@ -1,5 +1,7 @@
 #include "discovery/linux/NativeSocketSource.hpp"
 #include "base/ProgramRunner.hpp"
+#include "discovery/ListenAddress.hpp"
+#include "discovery/LsofSocketSource.hpp"
 #include "discovery/linux/ListenerCommand.hpp"
 #include "discovery/linux/ProcNetTcp.hpp"
 #include "discovery/linux/SockDiag.hpp"
@@ -58,6 +60,16 @@ std::set<PidPort> lsofPidPorts() {
     return pairs;
 }
 
+// Where the tests' listener listens by default: IPv4's loopback and IPv6's every address.
+std::vector<std::string> defaultAddresses(int64_t port) {
+    return {"127.0.0.1:" + std::to_string(port), "[::]:" + std::to_string(port)};
+}
+
+// Where it listens with --loopback: on both loopback addresses.
+std::vector<std::string> loopbackAddresses(int64_t port) {
+    return {"127.0.0.1:" + std::to_string(port), "[::1]:" + std::to_string(port)};
+}
+
 std::vector<ListeningPort> recordsOf(const std::vector<ListeningPort>& all, int32_t pid) {
     std::vector<ListeningPort> mine;
     std::copy_if(all.begin(), all.end(), std::back_inserter(mine),
@@ -75,7 +87,7 @@ TEST(NativeSocketSource, FindsEveryWorkerOfAPreforkingListenerWithItsPortsInOrde
     for (int32_t pid : listener.pids) {
         std::vector<ListeningPort> expected;
         for (int64_t port : listener.ports)
-            expected.push_back({pid, "tarnwick_test_listener", port});
+            expected.push_back({pid, "tarnwick_test_listener", port, defaultAddresses(port)});
         EXPECT_EQ(recordsOf(found, pid), expected) << "pid " << pid;
     }
     EXPECT_TRUE(std::is_sorted(
@@ -94,7 +106,8 @@ TEST(NativeSocketSource, FindsPythonHttpServer) {
     int64_t port = std::stoll(line->substr(at + 6));
 
     auto found = recordsOf(NativeSocketSource().scan(), python.pid());
-    EXPECT_EQ(found, (std::vector<ListeningPort>{{python.pid(), "python3", port}}));
+    EXPECT_EQ(found, (std::vector<ListeningPort>{
+                         {python.pid(), "python3", port, {"127.0.0.1:" + std::to_string(port)}}}));
 }
 
 struct CommandCase {
@@ -146,7 +159,8 @@ TEST(NativeSocketSource, KeepsCommandNamesBeyondTheKernelsFifteenBytes) {
         ASSERT_EQ(listener.ports.size(), 1U) << c.label;
         auto found = recordsOf(NativeSocketSource().scan(), listener.pids[0]);
         EXPECT_EQ(found,
-                  (std::vector<ListeningPort>{{listener.pids[0], c.expected, listener.ports[0]}}))
+                  (std::vector<ListeningPort>{{listener.pids[0], c.expected, listener.ports[0],
+                                               defaultAddresses(listener.ports[0])}}))
             << c.label;
     }
 }
@@ -203,6 +217,54 @@ TEST(NativeSocketSource, AgreesWithLsof) {
     EXPECT_TRUE(comparison.second.contains({a.pids[2], a.ports[2]}));
 }
 
+// One server on every address and one on loopback only: each source names the addresses that
+// make the first reachable from other machines and keep the second local.
+TEST(NativeSocketSource, EverySourceNamesTheAddressesAServerListensOn) {
+    TestListener exposed = startListener({"--any", "0"});
+    TestListener local = startListener({"--loopback", "0"});
+    ASSERT_EQ(exposed.ports.size(), 1U);
+    ASSERT_EQ(local.ports.size(), 1U);
+    const std::string wide = std::to_string(exposed.ports[0]);
+    const std::string narrow = std::to_string(local.ports[0]);
+
+    auto addressesIn = [](const std::vector<ListeningSocketEntry>& table, int64_t port) {
+        std::vector<std::string> found;
+        for (const auto& socket : table)
+            if (socket.port == port) addAddress(found, socket.address);
+        return found;
+    };
+    const auto netlink = sockDiagListeningSockets();
+    const auto procNet = readProcNetTcp("/proc");
+    ASSERT_TRUE(netlink.has_value());
+    ASSERT_TRUE(procNet.has_value());
+    for (const auto* table : {&*netlink, &*procNet}) {
+        EXPECT_EQ(addressesIn(*table, exposed.ports[0]),
+                  (std::vector<std::string>{"0.0.0.0:" + wide, "[::]:" + wide}));
+        EXPECT_EQ(addressesIn(*table, local.ports[0]), loopbackAddresses(local.ports[0]));
+    }
+
+    const auto native = NativeSocketSource().scan();
+    const auto wideRecords = recordsOf(native, exposed.pids[0]);
+    const auto narrowRecords = recordsOf(native, local.pids[0]);
+    ASSERT_EQ(wideRecords.size(), 1U);
+    ASSERT_EQ(narrowRecords.size(), 1U);
+    EXPECT_EQ(wideRecords[0].addresses,
+              (std::vector<std::string>{"0.0.0.0:" + wide, "[::]:" + wide}));
+    EXPECT_TRUE(isExposed(wideRecords[0].addresses));
+    EXPECT_EQ(narrowRecords[0].addresses, loopbackAddresses(local.ports[0]));
+    EXPECT_FALSE(isExposed(narrowRecords[0].addresses));
+
+    // lsof writes both wildcards as "*".
+    const auto lsof = LsofSocketSource().scan();
+    const auto wideLsof = recordsOf(lsof, exposed.pids[0]);
+    const auto narrowLsof = recordsOf(lsof, local.pids[0]);
+    ASSERT_EQ(wideLsof.size(), 1U);
+    ASSERT_EQ(narrowLsof.size(), 1U);
+    EXPECT_EQ(wideLsof[0].addresses, (std::vector<std::string>{"*:" + wide}));
+    EXPECT_TRUE(isExposed(wideLsof[0].addresses));
+    EXPECT_EQ(narrowLsof[0].addresses, loopbackAddresses(local.ports[0]));
+}
+
 TEST(NativeSocketSource, NetlinkAndProcNetTcpListTheSameSockets) {
     TestListener listener = startListener({"0", "0"});
     ASSERT_EQ(listener.ports.size(), 2U);
@@ -239,8 +301,9 @@ TEST(ProcNetTcp, ReadsListeningSocketsAndSkipsMalformedLines) {
     auto sockets = readProcNetTcp(TARNWICK_FIXTURES "/proc_net");
     ASSERT_TRUE(sockets.has_value());
     std::vector<ListeningSocketEntry> expected{
-        {41001, 3000}, {41002, 8080}, {41006, 5001}, // tcp
-        {42001, 5173}, {42002, 22},                  // tcp6
+        {41001, 3000, "127.0.0.1:3000"}, {41002, 8080, "0.0.0.0:8080"}, // tcp
+        {41006, 5001, "127.0.0.1:5001"},                                //
+        {42001, 5173, "[::1]:5173"},     {42002, 22, "[::]:22"},        // tcp6
     };
     EXPECT_EQ(*sockets, expected);
     EXPECT_FALSE(readProcNetTcp(TARNWICK_FIXTURES "/missing").has_value());
@@ -253,8 +316,14 @@ TEST(ProcNetTcp, ParsesSingleLines) {
     };
     const std::string tail = " 00000000:00000000 00:00000000 00000000  1000        0 777 1";
     std::vector<Case> cases{
-        {"   0: 0100007F:0050 00000000:0000 0A" + tail, {{777, 80}}},
-        {"   0: 0100007F:FFFF 00000000:0000 0A" + tail, {{777, 65535}}},
+        {"   0: 0100007F:0050 00000000:0000 0A" + tail, {{777, 80, "127.0.0.1:80"}}},
+        {"   0: 0100007F:FFFF 00000000:0000 0A" + tail, {{777, 65535, "127.0.0.1:65535"}}},
+        // Each word of the address in the host's byte order.
+        {"   0: 0202000A:0BB8 00000000:0000 0A" + tail, {{777, 3000, "10.0.2.2:3000"}}},
+        {"   0: 000000FD000000000000000002000000:0BB8 00000000:0000 0A" + tail,
+         {{777, 3000, "[fd00::2]:3000"}}},
+        {"   0: 0000000000000000FFFF00000100007F:0BB8 00000000:0000 0A" + tail,
+         {{777, 3000, "[::ffff:127.0.0.1]:3000"}}},
         {"   0: 0100007F:0050 00000000:0000 01" + tail, {}},            // established
         {"   0: 0100007F:0050 00000000:0000 0a" + tail, {}},            // not the kernel's case
         {"   0: 0100007F:0050:1 00000000:0000 0A" + tail, {}},          // two colons
@@ -263,7 +332,7 @@ TEST(ProcNetTcp, ParsesSingleLines) {
         {"   0: 0100007F:0050 00000000:0000 0A 00000000:00000000", {}}, // cut short
         // The owner column is not read: an odd value there keeps the socket.
         {"   0: 0100007F:0050 00000000:0000 0A 00000000:00000000 00:00000000 00000000 ? 0 777 1",
-         {{777, 80}}},
+         {{777, 80, "127.0.0.1:80"}}},
         {"   0: 0100007F:0050 00000000:0000 0A" + tail.substr(0, tail.size() - 5) + "7x7 1", {}},
         {"", {}},
     };

@@ -4,6 +4,8 @@
 //     Listens on each PORT (0 = ephemeral) on IPv4 and on IPv6 (::, v6-only), prints
 //     "ports P..." and "pids PID..." (itself, then its workers) and waits until killed.
 //     --any          IPv4 on 0.0.0.0 instead of 127.0.0.1
+//     --loopback     IPv6 on ::1 instead of ::, so that no socket is reachable from outside
+//     --ignore-term  ignore SIGTERM, as a server stuck in its shutdown does
 //     --workers K    fork K workers that share the sockets (pre-forking server)
 //     --files M      also hold M descriptors of /dev/null
 //     --name NAME    set the kernel's command name (prctl PR_SET_NAME)
@@ -77,12 +79,12 @@ int boundPort(int fd) {
 }
 
 // IPv4 and IPv6 on one port; an ephemeral port is retried until IPv6 gets the same one.
-int listenOnBoth(int port, bool any) {
+int listenOnBoth(int port, bool any, bool anyV6) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         int v4 = listenOn(AF_INET, any, port);
         if (v4 < 0) fail("listen IPv4");
         int chosen = boundPort(v4);
-        int v6 = listenOn(AF_INET6, true, chosen);
+        int v6 = listenOn(AF_INET6, anyV6, chosen);
         if (v6 >= 0) return chosen;
         close(v4);
         if (port != 0) fail("listen IPv6");
@@ -324,6 +326,7 @@ int churn(unsigned seed) {
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     bool any = false;
+    bool anyV6 = true;
     bool untilEof = false;
     int workers = 0;
     long files = 0;
@@ -340,6 +343,10 @@ int main(int argc, char** argv) {
             return churn(static_cast<unsigned>(std::strtoul(value(), nullptr, 10)));
         if (argument == "--any")
             any = true;
+        else if (argument == "--loopback")
+            anyV6 = false;
+        else if (argument == "--ignore-term")
+            std::signal(SIGTERM, SIG_IGN);
         else if (argument == "--until-eof")
             untilEof = true;
         else if (argument == "--workers")
@@ -358,7 +365,7 @@ int main(int argc, char** argv) {
 
     std::string portsLine = "ports";
     for (int port : ports)
-        portsLine += " " + std::to_string(listenOnBoth(port, any));
+        portsLine += " " + std::to_string(listenOnBoth(port, any, anyV6));
     for (long i = 0; i < files; ++i)
         if (open("/dev/null", O_RDONLY) < 0) fail("open /dev/null");
 

@@ -4,6 +4,7 @@
 #include "tests/support/FakeMachine.hpp"
 #include "tests/support/PanelPictures.hpp"
 #include "tests/ui/PointerEvents.hpp"
+#include "tests/ui/RowFixture.hpp"
 #include "ui/row/ElidedLabel.hpp"
 #include "ui/row/FigureItem.hpp"
 #include "ui/row/SelectableText.hpp"
@@ -28,70 +29,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::hover;
 using testing::kWaitMs;
-
-// The view model over fakes: nothing leaves the test, and no rescan follows a kill.
-struct Machine : testing::FakeMachine {
-    Machine() {
-        TarnwickViewModel::Dependencies d = dependencies();
-        d.rescanDelay = 3600;
-        model = std::make_unique<TarnwickViewModel>(std::move(d));
-        model->setClosePopoverAfterAction(false);
-    }
-
-    std::unique_ptr<TarnwickViewModel> model;
-};
-
-PortProcess makeProcess(TerminalKind kind = TerminalKind::iterm) {
-    PortProcess p;
-    p.pid = 4242;
-    p.port = 3000;
-    p.command = "node";
-    p.displayName = "my-app";
-    p.isDevelopmentProcess = true;
-    p.cwd = "/home/dev/projects/my-app";
-    p.terminal = {kind, "pts/3"};
-    p.startDate = std::chrono::system_clock::now() - 3600s - 30s;
-    p.cpuPercent = 12.4;
-    p.memoryBytes = 150ull << 20;
-    p.energyImpact = 55;
-    return p;
-}
-
-// A row in a panel-wide window on the window colour, as the list shows it.
-struct Panel {
-    Panel(TarnwickViewModel& model, const PortProcess& process) {
-        window.setAutoFillBackground(true);
-        window.setFixedWidth(470);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        row = new PortRowView(model, process, &window);
-        layout->addWidget(row);
-        layout->addStretch(1);
-        window.resize(470, 200);
-        // Away from where the platform keeps its pointer, which would hover the row.
-        window.move(400, 400);
-        window.show();
-        settle();
-    }
-    template <typename T> T* find(const char* name) const {
-        return row->findChild<T*>(QString::fromLatin1(name));
-    }
-    bool shows(const char* name) const {
-        const auto* widget = find<QWidget>(name);
-        return widget && widget->isVisibleTo(&window);
-    }
-    static void settle() {
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-    }
-    QString tooltipOf(const char* name) const {
-        const auto* tip = InstantTooltip::of(find<QWidget>(name));
-        return tip ? tip->text() : QString();
-    }
-
-    QWidget window;
-    QPointer<PortRowView> row;
-};
 
 TEST(PortRowView, ShowsTheFiguresOfItsProcess) {
     Machine machine;

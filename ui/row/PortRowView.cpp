@@ -3,6 +3,7 @@
 #include "state/TarnwickViewModel.hpp"
 #include "ui/format/RowFormat.hpp"
 #include "ui/row/ElidedLabel.hpp"
+#include "ui/row/ExposureMark.hpp"
 #include "ui/row/FigureItem.hpp"
 #include "ui/row/FiguresLine.hpp"
 #include "ui/row/RowActionArea.hpp"
@@ -125,7 +126,15 @@ void PortRowView::buildMainLine() {
     nameLabel_ = new ElidedLabel(QStringLiteral("nameLabel"), Qt::ElideMiddle, nameColumn);
     nameLabel_->setFont(pixelFont(font(), 13, QFont::Medium));
     nameLabel_->setMinimumTextWidth(40);
-    nameLayout->addWidget(nameLabel_);
+    // The name, then the mark of a server that other machines reach, right after it.
+    auto* nameLine = new QHBoxLayout;
+    nameLine->setContentsMargins(0, 0, 0, 0);
+    nameLine->setSpacing(5);
+    nameLine->addWidget(nameLabel_, 0, Qt::AlignVCenter);
+    exposureMark_ = new ExposureMark(nameColumn);
+    nameLine->addWidget(exposureMark_, 0, Qt::AlignVCenter);
+    nameLine->addStretch(1);
+    nameLayout->addLayout(nameLine);
 
     auto* figuresLine = new FiguresLine(nameColumn);
     const QFont figureFont = pixelFont(font(), 10);
@@ -168,6 +177,8 @@ void PortRowView::showFigures() {
     const Palette colours = Palette::of(*this);
     portLabel_->setText(QStringLiteral(":%1").arg(process_.port));
     nameLabel_->setText(shownText(process_.displayName));
+    const auto reachable = process_.exposedAddress();
+    exposureMark_->setAddress(reachable ? shownText(*reachable) : QString());
 
     // A container runs under its engine, not in a terminal of the desktop.
     const auto& container = process_.container;
@@ -198,6 +209,7 @@ void PortRowView::applyColours() {
     const Palette colours = Palette::of(*this);
     portLabel_->setColor(colours.accent);
     nameLabel_->setColor(colours.primary);
+    exposureMark_->setColor(colours.orange);
     chevronButton_->setSymbol(QStringLiteral("chevron.right"), colours.secondary);
     showFigures(); // the figures' colours come with their contents
     if (actionArea_) actionArea_->applyColours(colours);
@@ -325,6 +337,7 @@ void PortRowView::refreshState() {
 void PortRowView::refreshAccessibleName() {
     QString name =
         QStringLiteral("Port %1, %2").arg(process_.port).arg(shownText(process_.displayName));
+    if (process_.isExposed()) name += QStringLiteral(", reachable from the network");
     if (isSelected()) name += QStringLiteral(", selected");
     if (isExpanded_) name += QStringLiteral(", expanded");
     if (showsKillConfirmation()) name += QStringLiteral(", confirming kill");

@@ -14,6 +14,7 @@ class TarnwickViewModel;
 namespace tarnwick::ui {
 
 class ElidedLabel;
+class ExposureMark;
 class FigureItem;
 class HoverButton;
 class RowActionArea;
@@ -86,6 +87,7 @@ private:
     QWidget* tapArea_ = nullptr;
     ElidedLabel* portLabel_ = nullptr;
     ElidedLabel* nameLabel_ = nullptr;
+    ExposureMark* exposureMark_ = nullptr;
     std::vector<FigureItem*> figures_;
     RowActionArea* actionArea_ = nullptr; // made when first shown
     HoverButton* chevronButton_ = nullptr;

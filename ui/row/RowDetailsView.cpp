@@ -50,6 +50,7 @@ RowDetailsView::RowDetailsView(QWidget* parent) : QWidget(parent) {
     pid_ = addLine(QStringLiteral("pid"), QStringLiteral("PID"));
     command_ = addLine(QStringLiteral("command"), QStringLiteral("Command"));
     directory_ = addLine(QStringLiteral("directory"), QStringLiteral("Directory"));
+    addresses_ = addLine(QStringLiteral("addresses"), QStringLiteral("Listens on"));
     watcher_ = addLine(QStringLiteral("watcher"), QStringLiteral("Watcher"));
     watcherLabel_ = lineLabels_.back();
 
@@ -91,6 +92,11 @@ void RowDetailsView::setProcess(const PortProcess& process, SystemTime now) {
                               : QString::number(process.pid));
     command_->setText(shownText(process.command));
     directory_->setText(process.cwd ? shownText(*process.cwd) : QStringLiteral("\u2014"));
+    QStringList addresses;
+    for (const auto& address : process.addresses)
+        addresses << shownText(address);
+    addresses_->setText(addresses.isEmpty() ? QStringLiteral("\u2014")
+                                            : addresses.join(QStringLiteral(", ")));
     watcher_->setText(process.watcher
                           ? QStringLiteral("restarted by ") + shownText(process.watcher->name)
                           : QString());
@@ -112,7 +118,7 @@ void RowDetailsView::setProcess(const PortProcess& process, SystemTime now) {
 void RowDetailsView::applyColours(const Palette& colours) {
     for (auto* label : lineLabels_)
         label->setColor(colours.tertiary);
-    for (auto* value : {pid_, command_, directory_, watcher_})
+    for (auto* value : {pid_, command_, directory_, addresses_, watcher_})
         value->setColor(colours.secondary);
     for (const auto& figure : figures_) {
         figure.label->setColor(colours.tertiary);

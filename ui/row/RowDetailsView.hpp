@@ -10,8 +10,8 @@ class ElidedLabel;
 class SelectableText;
 struct Palette;
 
-// The expanded part of a row: PID, command, directory and the watcher that restarts the
-// process (when there is one), then the five figures in words.
+// The expanded part of a row: PID, command, directory, every address it listens on and the
+// watcher that restarts the process (when there is one), then the five figures in words.
 class RowDetailsView : public QWidget {
     Q_OBJECT
 
@@ -30,6 +30,7 @@ private:
     SelectableText* pid_;
     SelectableText* command_;
     SelectableText* directory_;
+    SelectableText* addresses_;
     SelectableText* watcher_;
     QWidget* watcherLabel_;
     std::vector<ElidedLabel*> lineLabels_;
