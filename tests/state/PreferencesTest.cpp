@@ -5,12 +5,13 @@
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TestServers.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -192,14 +193,31 @@ TEST_F(PreferencesTest, LaunchAtLoginKeepsTheChosenValueWhateverTheLoginItemAnsw
     EXPECT_FALSE(fs::exists(machine.folder.path() / "tarnwick")) << "not a preference";
 }
 
+// Whether `name` is FILE.corrupt-YYYYMMDDTHHMMSSZ, with -N after it or not.
+bool isKeptCopyName(const std::string& name, const std::string& file) {
+    const std::string prefix = file + ".corrupt-";
+    if (!name.starts_with(prefix)) return false;
+    const std::string stamp = name.substr(prefix.size());
+    const std::string shape = "dddddddd"
+                              "T"
+                              "dddddd"
+                              "Z";
+    if (stamp.size() < shape.size()) return false;
+    for (size_t i = 0; i < shape.size(); ++i)
+        if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(stamp[i]))
+                            : stamp[i] != shape[i])
+            return false;
+    const std::string rest = stamp.substr(shape.size());
+    return rest.empty() || (rest.size() > 1 && rest[0] == '-' &&
+                            std::all_of(rest.begin() + 1, rest.end(),
+                                        [](unsigned char c) { return std::isdigit(c); }));
+}
+
 // The copies kept of unreadable versions of `file`, by name.
 std::map<std::string, std::string> keptCopies(const fs::path& file) {
-    const std::regex kept(
-        std::regex_replace(file.filename().string(), std::regex(R"(\.)"), R"(\.)") +
-        R"(\.corrupt-\d{8}T\d{6}Z(-\d+)?)");
     std::map<std::string, std::string> copies;
     for (const auto& entry : fs::directory_iterator(file.parent_path()))
-        if (std::regex_match(entry.path().filename().string(), kept))
+        if (isKeptCopyName(entry.path().filename().string(), file.filename().string()))
             copies[entry.path().filename().string()] = readText(entry.path());
     return copies;
 }
