@@ -4,6 +4,9 @@
 #include "state/LocalServerUrl.hpp"
 #include "state/ProcessTargets.hpp"
 
+#include "base/Environment.hpp"
+#include "base/SystemLog.hpp"
+
 #include <QMetaObject>
 
 #include <algorithm>
@@ -52,8 +55,23 @@ void TarnwickViewModel::showTerminal(const PortProcess& row) {
     if (row.container) {
         if (dependencies_.followContainerLog)
             dependencies_.followContainerLog(*row.container, row.cwd);
-    } else if (dependencies_.focusTerminal)
-        dependencies_.focusTerminal(row.terminal.kind, row.terminal.tty, row.cwd, row.pid);
+    } else if (dependencies_.focusTerminal) {
+        auto done = [replies = replies_, this, port = row.port](const TerminalOutcome& outcome) {
+            const auto problem = terminalProblem(outcome, environmentHas("WAYLAND_DISPLAY"));
+            if (!problem) return;
+            const std::string message =
+                "Port " + std::to_string(port) +
+                (outcome.selectedTmuxPane ? ": selected its tmux pane, but "
+                                          : ": cannot show its terminal: ") +
+                *problem + ".";
+            replies.post([this, message] {
+                systemLog(message);
+                emit terminalActionFailed(QString::fromStdString(message));
+            });
+        };
+        dependencies_.focusTerminal(row.terminal.kind, row.terminal.tty, row.cwd, row.pid,
+                                    std::move(done));
+    }
     if (closePopoverAfterAction_) emit closePopoverRequested();
 }
 

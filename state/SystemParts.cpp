@@ -29,7 +29,7 @@ constexpr const char* kOsascript = "/usr/bin/osascript";
 
 // Runs `act` with the desktop's terminals, tmux and the X11 window manager.
 template <typename Act>
-void withDesktopTerminals(const ProcessInfoSource& processes, const TerminalBackendConfig& config,
+auto withDesktopTerminals(const ProcessInfoSource& processes, const TerminalBackendConfig& config,
                           const std::string& home, Act&& act) {
     X11WindowActivator windows(config.display);
     TmuxCommandControl tmux(config.tmuxSockets);
@@ -48,21 +48,22 @@ void withDesktopTerminals(const ProcessInfoSource& processes, const TerminalBack
             },
         .home = home,
     };
-    act(backend);
+    return act(backend);
 }
 
 // The desktop behind the terminal actions: the system's script runner where it exists, else
 // tmux and the X11 window manager.
-void activateTerminal(const ProcessInfoSource& processes, const TerminalBackendConfig& config,
-                      TerminalKind kind, const std::optional<std::string>& tty,
-                      const std::optional<std::string>& cwd, int32_t pid) {
+TerminalOutcome activateTerminal(const ProcessInfoSource& processes,
+                                 const TerminalBackendConfig& config, TerminalKind kind,
+                                 const std::optional<std::string>& tty,
+                                 const std::optional<std::string>& cwd, int32_t pid) {
     const std::string home = homeFolder();
     if (access(kOsascript, X_OK) == 0) {
         runOsascript(activationScript(kind, tty, cwd, home));
-        return;
+        return {};
     }
-    withDesktopTerminals(processes, config, home, [&](TerminalBackend& backend) {
-        performTerminalAction(backend, kind, tty, cwd, pid);
+    return withDesktopTerminals(processes, config, home, [&](TerminalBackend& backend) {
+        return performTerminalAction(backend, kind, tty, cwd, pid);
     });
 }
 
@@ -97,7 +98,7 @@ SystemParts systemParts(const SystemPartsOptions& options) {
     parts.activateTerminal =
         [info, config = options.terminal](TerminalKind kind, const std::optional<std::string>& tty,
                                           const std::optional<std::string>& cwd, int32_t pid) {
-            activateTerminal(*info, config, kind, tty, cwd, pid);
+            return activateTerminal(*info, config, kind, tty, cwd, pid);
         };
     parts.schemeProbe = LocalServerProbe::scheme;
     parts.urlOpener = std::make_shared<XdgUrlOpener>();
@@ -123,8 +124,9 @@ TarnwickViewModel::Dependencies systemDependencies(const SystemParts& parts) {
     d.loginItem = parts.loginItem;
     d.focusTerminal = [activate = parts.activateTerminal](
                           TerminalKind kind, const std::optional<std::string>& tty,
-                          const std::optional<std::string>& cwd, int32_t pid) {
-        WorkQueue::detached().post([=] { activate(kind, tty, cwd, pid); });
+                          const std::optional<std::string>& cwd, int32_t pid,
+                          std::function<void(const TerminalOutcome&)> done) {
+        WorkQueue::detached().post([=] { done(activate(kind, tty, cwd, pid)); });
     };
     d.schemeProbe = parts.schemeProbe;
     d.urlOpener = parts.urlOpener;

@@ -21,7 +21,9 @@ struct SystemParts {
     TerminalDetector detectTerminal;
     WatcherDetector detectWatcher;
     // Brings the row's terminal or editor to the front; blocks until done.
-    TarnwickViewModel::TerminalAction activateTerminal;
+    std::function<TerminalOutcome(TerminalKind kind, const std::optional<std::string>& tty,
+                                  const std::optional<std::string>& cwd, int32_t pid)>
+        activateTerminal;
     TarnwickViewModel::SchemeProbe schemeProbe; // blocks up to its time-out
     std::shared_ptr<UrlOpener> urlOpener;
     std::shared_ptr<ProcessSignaller> signaller;

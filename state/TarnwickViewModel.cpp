@@ -92,10 +92,21 @@ void TarnwickViewModel::setHotKeyConfig(HotKeyConfig value) {
     hotKeyConfig_ = value;
     emit hotKeyConfigChanged();
     saveHotKeyConfig();
+    // What the desktop said was about the old combination; only a missing service stays.
+    const bool wasTaken = hotKeyStatus_.problem == HotKeyStatus::Problem::taken;
+    if (hotKeyStatus_ != HotKeyStatus{} &&
+        hotKeyStatus_.problem != HotKeyStatus::Problem::unavailable)
+        setHotKeyStatus({});
+    if (!hotKeyEnabled_ && wasTaken) setHotKeyEnabled(true);
 }
 
 void TarnwickViewModel::saveHotKeyConfig() {
     preferences_.setHotKeyConfig(hotKeyConfig_);
+}
+
+void TarnwickViewModel::setHotKeyStatus(HotKeyStatus value) {
+    hotKeyStatus_ = std::move(value);
+    emit hotKeyStatusChanged();
 }
 
 void TarnwickViewModel::setIsRecordingHotKey(bool value) {

@@ -3,12 +3,14 @@
 #include "base/WorkQueue.hpp"
 #include "discovery/ScanPipeline.hpp"
 #include "state/HotKeyConfig.hpp"
+#include "state/HotKeyStatus.hpp"
 #include "state/KeyEvent.hpp"
 #include "state/LoginItem.hpp"
 #include "state/Preferences.hpp"
 #include "state/ProcessSignaller.hpp"
 #include "state/ReplyGate.hpp"
 #include "state/UrlOpener.hpp"
+#include "terminal/TerminalOutcome.hpp"
 
 #include <QObject>
 #include <QTimer>
@@ -30,9 +32,12 @@ class TarnwickViewModel : public QObject {
     Q_OBJECT
 
 public:
+    // Carries out a row's terminal action without blocking the caller, and hands what came of
+    // it to `done` (on any thread).
     using TerminalAction =
         std::function<void(TerminalKind kind, const std::optional<std::string>& tty,
-                           const std::optional<std::string>& cwd, int32_t pid)>;
+                           const std::optional<std::string>& cwd, int32_t pid,
+                           std::function<void(const TerminalOutcome& outcome)> done)>;
     using SchemeProbe = std::function<std::string(int64_t port, double timeoutSeconds)>;
     using ContainerLogAction =
         std::function<void(const ContainerInfo& container, const std::optional<std::string>& cwd)>;
@@ -80,7 +85,11 @@ public:
     bool stopWatcherOnKill() const { return stopWatcherOnKill_; }
     void setStopWatcherOnKill(bool value);
     HotKeyConfig hotKeyConfig() const { return hotKeyConfig_; }
+    // A new combination after a taken one switches the shortcut back on.
     void setHotKeyConfig(HotKeyConfig value);
+    // Not stored: each session finds out again.
+    const HotKeyStatus& hotKeyStatus() const { return hotKeyStatus_; }
+    void setHotKeyStatus(HotKeyStatus value);
     bool isRecordingHotKey() const { return isRecordingHotKey_; }
     void setIsRecordingHotKey(bool value);
     bool keyboardNavigationActive() const { return keyboardNavigationActive_; }
@@ -157,6 +166,7 @@ signals:
     void hotKeyEnabledChanged();
     void stopWatcherOnKillChanged();
     void hotKeyConfigChanged();
+    void hotKeyStatusChanged();
     void isRecordingHotKeyChanged();
     void keyboardNavigationActiveChanged();
     void selectedProcessIDChanged();
@@ -167,6 +177,8 @@ signals:
     void isMenuOpenChanged();
     // Asks the shell to close the panel.
     void closePopoverRequested();
+    // A row's terminal action could not do what it said, for the shell to tell the user.
+    void terminalActionFailed(const QString& message);
     // A scan has published its rows (after the selection followed them).
     void scanFinished();
 
@@ -194,6 +206,7 @@ private:
     bool hotKeyEnabled_ = true;
     bool stopWatcherOnKill_ = false;
     HotKeyConfig hotKeyConfig_ = defaultShortcut;
+    HotKeyStatus hotKeyStatus_;
     bool isRecordingHotKey_ = false;
     bool keyboardNavigationActive_ = false;
     std::optional<std::string> selectedProcessID_;

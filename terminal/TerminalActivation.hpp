@@ -3,6 +3,7 @@
 #include "discovery/ProcessInfoSource.hpp"
 #include "discovery/TerminalKind.hpp"
 #include "terminal/TerminalLaunch.hpp"
+#include "terminal/TerminalOutcome.hpp"
 #include "terminal/TmuxControl.hpp"
 #include "terminal/WindowActivator.hpp"
 
@@ -13,7 +14,7 @@
 #include <vector>
 
 // Bringing a row's terminal tab or editor to the front, or opening a terminal in its
-// directory. Nothing is reported: every failure ends silently.
+// directory, and what came of it.
 namespace tarnwick {
 
 // The parts of the desktop an action drives, so the same logic runs against fakes.
@@ -30,9 +31,9 @@ struct TerminalBackend {
 
 // Carries out the action of `kind` and `tty` for process `pid` whose working directory is
 // `cwd`, and waits for it.
-void performTerminalAction(TerminalBackend& backend, TerminalKind kind,
-                           const std::optional<std::string>& tty,
-                           const std::optional<std::string>& cwd, int32_t pid);
+TerminalOutcome performTerminalAction(TerminalBackend& backend, TerminalKind kind,
+                                      const std::optional<std::string>& tty,
+                                      const std::optional<std::string>& cwd, int32_t pid);
 
 // Where the desktop is: the X display ($DISPLAY when absent) and the tmux server sockets
 // (when empty: $TMUX's server and every socket in the user's tmux folder).

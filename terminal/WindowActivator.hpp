@@ -22,9 +22,9 @@ public:
     virtual ~WindowActivator() = default;
 
     virtual std::vector<ClientWindow> clientWindows() = 0;
-    // Brings the window to the front, switching desktops first where needed. The window
-    // manager may refuse; that is not an error.
-    virtual void activate(uint32_t window) = 0;
+    // Brings the window to the front, switching desktops first where needed, and answers
+    // whether it is the active window then. The window manager may refuse, or only mark it.
+    virtual bool activate(uint32_t window) = 0;
 };
 
 } // namespace tarnwick

@@ -18,6 +18,7 @@ CommandParts commandParts() {
         return ports;
     };
     parts.hasDisplay = displayIsNamed;
+    parts.isWaylandSession = [] { return environmentHas("WAYLAND_DISPLAY"); };
     parts.selectTmuxPane = [](const std::string& device) {
         TmuxCommandControl tmux;
         for (const auto& pane : tmux.panes())

@@ -18,6 +18,8 @@ struct CommandParts {
     std::function<std::vector<int64_t>()> listeningPorts;
     // Whether a display server is there to raise or open a window on.
     std::function<bool()> hasDisplay;
+    // Whether the session is a Wayland one, whose own windows only the desktop can raise.
+    std::function<bool()> isWaylandSession;
     // Selects the tmux pane that runs on the terminal device (such as "/dev/pts/3"); false
     // when no tmux pane runs there.
     std::function<bool(const std::string& device)> selectTmuxPane;

@@ -71,10 +71,19 @@ int runFocus(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << line << "; cannot show " << actionText(action) << ": " << kNoDisplay << ".\n";
         return 1;
     }
-    // Said before the action, which can take a while.
-    out << line << "; showing " << actionText(action) << ".\n" << std::flush;
-    parts.system({}).activateTerminal(terminal.kind, terminal.tty, row.cwd, row.pid);
-    return 0;
+    const TerminalOutcome outcome =
+        parts.system({}).activateTerminal(terminal.kind, terminal.tty, row.cwd, row.pid);
+    const auto problem = terminalProblem(outcome, parts.isWaylandSession());
+    if (!problem) {
+        out << line << "; showing " << actionText(action) << ".\n";
+        return 0;
+    }
+    if (outcome.selectedTmuxPane) {
+        out << line << "; selected its tmux pane, but " << *problem << ".\n";
+        return 0;
+    }
+    err << line << "; cannot show " << actionText(action) << ": " << *problem << ".\n";
+    return 1;
 }
 
 } // namespace tarnwick::cli

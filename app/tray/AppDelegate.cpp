@@ -86,6 +86,9 @@ void AppDelegate::applicationDidFinishLaunching() {
         Qt::QueuedConnection);
 
     subscribeHotKey();
+    // The panel has closed by then: the desktop's notification says it.
+    connect(viewModel_.get(), &TarnwickViewModel::terminalActionFailed, this,
+            [this](const QString& message) { statusItem_->showMessage(message); });
 
     keyForwarder_ = new KeyForwarder(
         [this] {
@@ -166,7 +169,6 @@ void AppDelegate::showPanel() {
 void AppDelegate::openSettings() {
     if (!settingsWindow_) {
         settingsWindow_ = std::make_unique<ui::SettingsWindow>(*viewModel_, keyLayout_.get());
-        settingsWindow_->setShortcutNote(shortcutNote_);
     }
     settingsWindow_->showAndRaise();
 }
@@ -277,8 +279,12 @@ void AppDelegate::subscribeHotKey() {
 void AppDelegate::applyHotKey(bool enabled, const HotKeyConfig& config, bool recording) {
     const bool wanted = enabled && !recording;
     const bool ok = hotKey_->update(wanted ? std::optional(config) : std::nullopt);
-    // Switched off so the Settings toggle shows the truth; that change unregisters again.
-    if (wanted && !ok) viewModel_->setHotKeyEnabled(false);
+    if (!wanted) return;
+    viewModel_->setHotKeyStatus(hotKey_->status());
+    // A session without the service keeps the wish for the next one; otherwise switched off
+    // so the Settings toggle shows the truth, which unregisters again.
+    if (!ok && hotKey_->status().problem != HotKeyStatus::Problem::unavailable)
+        viewModel_->setHotKeyEnabled(false);
 }
 
 void AppDelegate::pollTray() {

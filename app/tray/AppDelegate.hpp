@@ -71,9 +71,6 @@ public:
     MenuPanel* menuPanel() const { return menuPanel_.get(); }
     GlobalHotKey* hotKey() const { return hotKey_.get(); }
     ui::SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
-    // What the Settings window's Shortcut tab adds where the desktop gives no global
-    // shortcuts; called before launch.
-    void setShortcutNote(QString note) { shortcutNote_ = std::move(note); }
     double currentMenuWidth() const { return currentMenuWidth_; }
     Size latestContentSize() const { return latestContentSize_; }
     const std::optional<PanelAnchor>& panelAnchorTopY() const { return panelAnchorTopY_; }
@@ -109,7 +106,6 @@ private:
     std::unique_ptr<GlobalHotKey> hotKey_;
     std::unique_ptr<KeyLayout> keyLayout_;
     std::unique_ptr<ui::SettingsWindow> settingsWindow_;
-    QString shortcutNote_;
     KeyForwarder* keyForwarder_ = nullptr; // a child
     double currentMenuWidth_ = maximumMenuWidth;
     Size latestContentSize_;

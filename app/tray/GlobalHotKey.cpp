@@ -28,13 +28,18 @@ bool GlobalHotKey::update(std::optional<HotKeyConfig> config) {
     }
     isActive_ = false;
     if (!config) return true;
-    if (!installHandlerIfNeeded()) return false;
+    if (!installHandlerIfNeeded()) {
+        status_ = {HotKeyStatus::Problem::refused, {}};
+        return false;
+    }
     if (const int status = backend_->registerHotKey(*config, hotKeyID); status != 0) {
         systemLog("Global hotkey registration failed with status " + std::to_string(status));
+        status_ = {backend_->problemOf(status), {}};
         return false;
     }
     registered_ = true;
     isActive_ = true;
+    status_ = {HotKeyStatus::Problem::none, backend_->assignedTrigger()};
     return true;
 }
 

@@ -27,6 +27,8 @@ public:
     bool update(std::optional<HotKeyConfig> config);
     void setOnActivate(std::function<void()> onActivate);
     bool isActive() const { return isActive_; }
+    // The outcome of the last update that asked for a shortcut.
+    const HotKeyStatus& status() const { return status_; }
 
 private:
     bool installHandlerIfNeeded();
@@ -37,6 +39,7 @@ private:
     bool handlerInstalled_ = false;
     std::function<void()> onActivate_;
     bool isActive_ = false;
+    HotKeyStatus status_;
 };
 
 } // namespace tarnwick

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "state/HotKeyConfig.hpp"
+#include "state/HotKeyStatus.hpp"
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace tarnwick {
 
@@ -30,6 +32,14 @@ public:
     virtual void removeHandler() = 0;
     virtual int registerHotKey(const HotKeyConfig& config, HotKeyId id) = 0;
     virtual int unregisterHotKey() = 0;
+
+    // What a failed registration's status means to the user.
+    virtual HotKeyStatus::Problem problemOf(int status) const {
+        (void)status;
+        return HotKeyStatus::Problem::refused;
+    }
+    // The desktop's name for the trigger of the registration in force, where it gives one.
+    virtual std::string assignedTrigger() const { return {}; }
 };
 
 } // namespace tarnwick

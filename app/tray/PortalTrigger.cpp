@@ -59,4 +59,15 @@ std::optional<std::string> portalTrigger(const HotKeyConfig& config) {
     return trigger + *name;
 }
 
+std::optional<int> qtKeyCombination(const HotKeyConfig& config) {
+    const auto key = qtKeyForKeyCode(config.keyCode);
+    if (!key) return std::nullopt;
+    int combination = *key;
+    if (config.modifiers & HotKeyConfig::control) combination |= Qt::ControlModifier;
+    if (config.modifiers & HotKeyConfig::option) combination |= Qt::AltModifier;
+    if (config.modifiers & HotKeyConfig::shift) combination |= Qt::ShiftModifier;
+    if (config.modifiers & HotKeyConfig::command) combination |= Qt::MetaModifier;
+    return combination;
+}
+
 } // namespace tarnwick

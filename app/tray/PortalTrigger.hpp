@@ -12,4 +12,7 @@ namespace tarnwick {
 // default). Nothing for a key outside the key table.
 std::optional<std::string> portalTrigger(const HotKeyConfig& config);
 
+// The same shortcut as a Qt key combination (key | modifiers), as Plasma records keys.
+std::optional<int> qtKeyCombination(const HotKeyConfig& config);
+
 } // namespace tarnwick

@@ -22,6 +22,8 @@ public:
     // The row count, drawn into the icon and named in the tooltip.
     virtual void setCount(qsizetype count) = 0;
     virtual void setVisible(bool visible) = 0;
+    // A notification from the icon, for what went wrong out of the user's sight.
+    virtual void showMessage(const QString& text) = 0;
 
 signals:
     void activated(QSystemTrayIcon::ActivationReason reason);

@@ -39,4 +39,8 @@ void SystemTrayStatusItem::setVisible(bool visible) {
     icon_.setVisible(visible);
 }
 
+void SystemTrayStatusItem::showMessage(const QString& text) {
+    icon_.showMessage(QStringLiteral("Tarnwick"), text, QSystemTrayIcon::Warning);
+}
+
 } // namespace tarnwick::tray

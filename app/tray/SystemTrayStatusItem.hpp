@@ -17,6 +17,7 @@ public:
     std::optional<QRect> geometry() const override;
     void setCount(qsizetype count) override;
     void setVisible(bool visible) override;
+    void showMessage(const QString& text) override;
 
     QSystemTrayIcon& icon() { return icon_; }
     QMenu& menu() { return menu_; }

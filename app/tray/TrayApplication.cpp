@@ -35,15 +35,15 @@ bool usesX11() {
 }
 
 // The portal on a Wayland session that offers it; else a grab on the X server, which fails
-// with a logged status where there is none, so the preference switches off.
-std::unique_ptr<HotKeyBackend> hotKeyBackend(bool& withoutPortal) {
-    withoutPortal = false;
+// with a logged status where there is none, and Settings says how to do without.
+std::unique_ptr<HotKeyBackend> hotKeyBackend() {
     if (environmentHas("WAYLAND_DISPLAY")) {
         if (PortalHotKeyBackend::isAvailable(QDBusConnection::sessionBus()))
             return std::make_unique<PortalHotKeyBackend>();
-        withoutPortal = true;
         systemLog("Global hotkey: the desktop portal offers no GlobalShortcuts on this Wayland "
                   "session; bind `tarnwick toggle` in the desktop's keyboard settings instead");
+        // A grab through XWayland would see keys only while one of its windows has the focus.
+        return std::make_unique<X11HotKeyBackend>(nullptr);
     }
     return X11HotKeyBackend::forApplication();
 }
@@ -133,12 +133,7 @@ int runTray(int argc, char** argv) {
     if (claim) instance.emplace(instanceName, std::move(*claim));
     AppDelegate delegate(systemDependencies(), std::make_unique<QtDesktop>(), {});
     delegate.setKeyLayout(keyLayoutForApplication());
-    bool withoutPortal = false;
-    delegate.setHotKey(std::make_unique<GlobalHotKey>(hotKeyBackend(withoutPortal)));
-    if (withoutPortal)
-        delegate.setShortcutNote(
-            QStringLiteral("This desktop gives programs no global shortcuts: bind the command "
-                           "\"tarnwick toggle\" to a key in its keyboard settings instead."));
+    delegate.setHotKey(std::make_unique<GlobalHotKey>(hotKeyBackend()));
     if (instance) {
         QObject::connect(&*instance, &SingleInstance::openRequested, &delegate,
                          &AppDelegate::showPanel);

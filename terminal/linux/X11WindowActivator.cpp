@@ -4,9 +4,11 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 namespace tarnwick {
 
@@ -25,6 +27,7 @@ struct Disconnect {
 constexpr uint32_t kAllDesktops = 0xFFFFFFFF;
 // The requester is a pager or task bar, which window managers obey.
 constexpr uint32_t kSourcePager = 2;
+constexpr auto kActivationWait = std::chrono::milliseconds(1500);
 
 } // namespace
 
@@ -164,9 +167,9 @@ std::vector<ClientWindow> X11WindowActivator::clientWindows() {
     return windows;
 }
 
-void X11WindowActivator::activate(uint32_t window) {
+bool X11WindowActivator::activate(uint32_t window) {
     Connection* c = connection();
-    if (!c) return;
+    if (!c) return false;
     auto currentCookie = c->request(c->root, c->currentDesktop, XCB_ATOM_CARDINAL);
     auto desktopCookie = c->request(window, c->wmDesktop, XCB_ATOM_CARDINAL);
     auto activeCookie = c->request(c->root, c->activeWindow, XCB_ATOM_WINDOW);
@@ -180,8 +183,14 @@ void X11WindowActivator::activate(uint32_t window) {
     c->sendToRoot(window, c->activeWindow, {kSourcePager, XCB_CURRENT_TIME, active});
     const uint32_t above = XCB_STACK_MODE_ABOVE;
     xcb_configure_window(c->get(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    // A round trip, so the requests have reached the server before the connection closes.
-    std::free(xcb_get_input_focus_reply(c->get(), xcb_get_input_focus(c->get()), nullptr));
+    // Window managers take a few hundred milliseconds; one that refuses, or only marks the
+    // window as wanting attention (sway), never makes it the active one.
+    const auto deadline = std::chrono::steady_clock::now() + kActivationWait;
+    while (c->cardinal(c->request(c->root, c->activeWindow, XCB_ATOM_WINDOW)) != window) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 } // namespace tarnwick

@@ -21,7 +21,7 @@ public:
     X11WindowActivator& operator=(const X11WindowActivator&) = delete;
 
     std::vector<ClientWindow> clientWindows() override;
-    void activate(uint32_t window) override;
+    bool activate(uint32_t window) override;
 
 private:
     struct Connection;

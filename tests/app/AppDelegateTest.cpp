@@ -55,6 +55,8 @@ struct ShortcutLog {
     std::optional<HotKeyConfig> registered;
     std::vector<std::optional<HotKeyConfig>> states; // after each register or unregister
     int registerStatus = 0;
+    HotKeyStatus::Problem problem = HotKeyStatus::Problem::refused; // of a failed registration
+    std::string assigned;
 };
 
 class FakeHotKeyBackend final : public HotKeyBackend {
@@ -75,6 +77,8 @@ public:
         log_->states.push_back(log_->registered);
         return 0;
     }
+    HotKeyStatus::Problem problemOf(int) const override { return log_->problem; }
+    std::string assignedTrigger() const override { return log_->assigned; }
 
 private:
     std::shared_ptr<ShortcutLog> log_;
@@ -304,6 +308,62 @@ TEST(AppDelegate, TheShortcutOpensThePanelForTheKeyboardAndClosesIt) {
     ASSERT_TRUE(tray.panel().isVisible());
     tray.delegate->toggleFromShortcut();
     EXPECT_FALSE(tray.panel().isVisible());
+}
+
+TEST(AppDelegate, ARowsTerminalThatDidNotComeToTheFrontIsToldByTheIcon) {
+    TrayHarness tray;
+    ASSERT_TRUE(tray.launch());
+    tray.machine.focusOutcome = {TerminalOutcome::Window::notRaised};
+    PortProcess row = trayRow(10, 3000);
+    row.terminal = {TerminalKind::terminal, "pts/10"};
+    tray.model().showTerminal(row);
+    ASSERT_EVENTUALLY(!tray.desktop.item->messages.isEmpty());
+    EXPECT_EQ(tray.desktop.item->messages,
+              QStringList{"Port 3000: cannot show its terminal: the desktop did not bring its "
+                          "window to the front (sway, for one, only marks it as wanting "
+                          "attention)."});
+
+    tray.machine.focusOutcome = {};
+    tray.model().showTerminal(row);
+    settle();
+    EXPECT_EQ(tray.desktop.item->messages.size(), 1) << "nothing to tell when it came";
+}
+
+TEST(AppDelegate, ASessionWithoutTheServiceKeepsTheWishAndATakenCombinationSwitchesItOff) {
+    TrayHarness tray;
+    const auto shortcut = giveShortcut(tray);
+    shortcut->registerStatus = 200;
+    shortcut->problem = HotKeyStatus::Problem::unavailable;
+    ASSERT_TRUE(tray.launch());
+    ASSERT_EVENTUALLY(tray.model().hotKeyStatus().problem == HotKeyStatus::Problem::unavailable);
+    settle();
+    EXPECT_TRUE(tray.model().hotKeyEnabled()) << "kept for a session that has the service";
+    EXPECT_FALSE(tray.delegate->hotKey()->isActive());
+
+    // The desktop assigns the trigger it names.
+    shortcut->registerStatus = 0;
+    shortcut->assigned = "Meta+Alt+P";
+    tray.model().setHotKeyEnabled(true);
+    ASSERT_EVENTUALLY(tray.model().hotKeyStatus() ==
+                      (HotKeyStatus{HotKeyStatus::Problem::none, "Meta+Alt+P"}));
+
+    // Taken: off, with the reason; another combination turns it back on.
+    shortcut->registerStatus = 10;
+    shortcut->problem = HotKeyStatus::Problem::taken;
+    shortcut->assigned.clear();
+    tray.model().setHotKeyEnabled(true);
+    ASSERT_EVENTUALLY(!tray.model().hotKeyEnabled());
+    settle();
+    EXPECT_EQ(tray.model().hotKeyStatus().problem, HotKeyStatus::Problem::taken);
+    EXPECT_FALSE(shortcut->registered);
+    EXPECT_EQ(tray.model().hotKeyConfig(), defaultShortcut) << "the default itself is kept";
+
+    shortcut->registerStatus = 0;
+    const HotKeyConfig other{96, HotKeyConfig::control | HotKeyConfig::option};
+    tray.model().setHotKeyConfig(other);
+    ASSERT_EVENTUALLY_EQ(shortcut->registered, std::optional(other));
+    EXPECT_TRUE(tray.model().hotKeyEnabled());
+    EXPECT_EQ(tray.model().hotKeyStatus(), HotKeyStatus{});
 }
 
 TEST(AppDelegate, TheShortcutIsRegisteredOnlyWhileEnabledAndNotRecording) {

@@ -60,6 +60,7 @@ struct FakeCommandLine {
                                              const std::optional<std::string>& tty,
                                              const std::optional<std::string>& cwd, int32_t pid) {
                 focused.push_back({kind, tty, cwd, pid});
+                return focusOutcome;
             };
             system.schemeProbe = [](int64_t, double) { return std::string("http"); };
             system.urlOpener = machine.opener;
@@ -74,6 +75,7 @@ struct FakeCommandLine {
             return ports;
         };
         parts.hasDisplay = [this] { return hasDisplay; };
+        parts.isWaylandSession = [this] { return wayland; };
         parts.selectTmuxPane = [this](const std::string& device) {
             if (std::find(tmuxPanes.begin(), tmuxPanes.end(), device) == tmuxPanes.end())
                 return false;
@@ -106,6 +108,8 @@ struct FakeCommandLine {
     std::set<int32_t> ttys;
     std::vector<int64_t> ownerless; // ports that listen under an owner nobody can read
     bool hasDisplay = true;
+    bool wayland = false;
+    TerminalOutcome focusOutcome;       // what the terminal action comes to
     std::vector<std::string> tmuxPanes; // devices such as "/dev/pts/10" with a tmux pane
     std::vector<std::string> selectedPanes;
     std::vector<FakeMachine::Focus> focused;

@@ -173,6 +173,58 @@ TEST(FocusCommand, ActsOnlyWhereItCanAndSaysWhyNot) {
     }
 }
 
+TEST(FocusCommand, SaysWhenTheWindowDidNotComeToTheFront) {
+    using Window = TerminalOutcome::Window;
+    const std::string onTty = "Port 3000: node (pid 10) in Terminal on /dev/pts/10";
+    const struct Case {
+        const char* label;
+        TerminalOutcome outcome;
+        bool wayland;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"a Wayland terminal",
+         {Window::notFound},
+         true,
+         1,
+         "",
+         onTty + "; cannot show its terminal tab: its window is a Wayland window, which only the "
+                 "desktop itself can bring to the front.\n"},
+        {"a Wayland terminal with a tmux pane",
+         {Window::notFound, true},
+         true,
+         0,
+         onTty + "; selected its tmux pane, but its window is a Wayland window, which only the "
+                 "desktop itself can bring to the front.\n",
+         ""},
+        {"only marked",
+         {Window::notRaised},
+         false,
+         1,
+         "",
+         onTty + "; cannot show its terminal tab: the desktop did not bring its window to the "
+                 "front (sway, for one, only marks it as wanting attention).\n"},
+        {"no window on X11",
+         {Window::notFound},
+         false,
+         1,
+         "",
+         onTty + "; cannot show its terminal tab: no window of it is on the display.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FakeCommandLine cli;
+        cli.listen(10, "node", 3000, true);
+        cli.focusOutcome = c.outcome;
+        cli.wayland = c.wayland;
+        const auto result = cli.run(cli::runFocus, {"3000"});
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(cli.focused.size(), 1u);
+    }
+}
+
 // A tmux server of the test's own, in a tmux folder the program is pointed at.
 class TmuxServer {
 public:

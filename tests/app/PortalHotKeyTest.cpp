@@ -6,7 +6,7 @@
 
 #include "base/ProgramRunner.hpp"
 #include "tests/support/EventLoopWait.hpp"
-#include "tests/support/TempDir.hpp"
+#include "tests/support/PrivateBus.hpp"
 #include "tests/support/TestProcess.hpp"
 
 #include <QDBusConnection>
@@ -22,8 +22,9 @@ namespace {
 using testing::Output;
 using testing::TestProcess;
 
-// GlobalShortcuts as a portal offers it: sessions, bindings answered through request
-// objects, and an Activated signal the test fires.
+// GlobalShortcuts as a desktop offers it: sessions, shortcuts the desktop keeps across
+// sessions (as Plasma's kglobalaccel does), answers through request objects, and an
+// Activated signal the test fires.
 class StandInPortal : public QDBusVirtualObject {
 public:
     explicit StandInPortal(QDBusConnection bus) : bus_(std::move(bus)) {}
@@ -34,6 +35,11 @@ public:
         const QString member = message.member();
         if (member == "Get") {
             connection.send(message.createReply(QVariant::fromValue(QDBusVariant(1u))));
+            return true;
+        }
+        if (member == "Close") {
+            ++closes;
+            connection.send(message.createReply());
             return true;
         }
         const auto options = qdbus_cast<QVariantMap>(message.arguments().last());
@@ -49,12 +55,22 @@ public:
             session = "/org/freedesktop/portal/desktop/session/" + sender + "/" +
                       options.value("session_handle_token").toString();
             results["session_handle"] = session;
+            code = refuseSessions ? 2 : 0;
+            // Plasma makes its shortcut component from these, and knows none without them.
+            if (options.contains("shortcuts") && !code && !ignoresSessionShortcuts)
+                for (const auto& s : shortcutsOf(options.value("shortcuts")))
+                    if (!held.contains(s.id)) keep(s);
+        } else if (member == "ListShortcuts") {
+            ++lists;
+            results["shortcuts"] = QVariant::fromValue(heldShortcuts());
         } else if (member == "BindShortcuts") {
-            PortalShortcuts shortcuts;
-            message.arguments().at(1).value<QDBusArgument>() >> shortcuts;
-            for (const auto& s : shortcuts)
+            ++binds; // on Plasma each one opens a settings window
+            for (const auto& s : shortcutsOf(message.arguments().at(1))) {
                 triggers.push_back(s.properties.value("preferred_trigger").toString());
-            code = refuse ? 1 : 0;
+                if (held.contains(s.id)) keep(s);
+            }
+            code = refuseBindings ? 1 : 0;
+            results["shortcuts"] = QVariant::fromValue(heldShortcuts());
         } else {
             return false;
         }
@@ -77,29 +93,51 @@ public:
         bus_.send(signal);
     }
 
-    QDBusConnection bus_;
-    int sessions = 0;
+    // The desktop's shortcuts: id -> the trigger it assigned ("" when it assigned none).
+    QMap<QString, QString> held;
+    QStringList taken; // triggers other programs hold
+    int sessions = 0, lists = 0, binds = 0, closes = 0;
     QString session;
-    QStringList triggers;
-    bool refuse = false;
+    QStringList triggers; // the preferred triggers of each binding
+    bool refuseSessions = false;
+    bool refuseBindings = false;
+    bool ignoresSessionShortcuts = false;
+
+private:
+    static PortalShortcuts shortcutsOf(const QVariant& value) {
+        PortalShortcuts shortcuts;
+        value.value<QDBusArgument>() >> shortcuts;
+        return shortcuts;
+    }
+    void keep(const PortalShortcut& s) {
+        const QString trigger = s.properties.value("preferred_trigger").toString();
+        held[s.id] = taken.contains(trigger) ? QString() : trigger;
+    }
+    PortalShortcuts heldShortcuts() const {
+        PortalShortcuts list;
+        for (auto it = held.begin(); it != held.end(); ++it)
+            list.push_back({it.key(),
+                            {{"description", "Open the Tarnwick panel"},
+                             {"trigger_description", it.value()}}});
+        return list;
+    }
+
+    QDBusConnection bus_;
 };
 
 class PortalHotKey : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto daemon = program::findOnPath("dbus-daemon");
-        if (!daemon) GTEST_SKIP() << "no dbus-daemon";
-        bus_ = std::make_unique<TestProcess>(
-            std::vector<std::string>{*daemon, "--session", "--nofork", "--print-address=1"},
-            testing::ProcessOptions{.output = Output::pipe, .errors = testing::Errors::quiet});
-        const auto address = bus_->readLine();
-        ASSERT_TRUE(address) << "dbus-daemon gave no address";
-        portalBus_ = QDBusConnection::connectToBus(QString::fromStdString(*address), "portal");
-        clientBus_ = QDBusConnection::connectToBus(QString::fromStdString(*address), "client");
+        if (!testing::PrivateBus::available()) GTEST_SKIP() << "no dbus-daemon";
+        bus_ = std::make_unique<testing::PrivateBus>();
+        const QString address = QString::fromStdString(bus_->address());
+        ASSERT_FALSE(address.isEmpty()) << "dbus-daemon gave no address";
+        portalBus_ = QDBusConnection::connectToBus(address, "portal");
+        clientBus_ = QDBusConnection::connectToBus(address, "client");
         ASSERT_TRUE(portalBus_.isConnected() && clientBus_.isConnected());
         portal_ = std::make_unique<StandInPortal>(portalBus_);
-        ASSERT_TRUE(
-            portalBus_.registerVirtualObject("/org/freedesktop/portal/desktop", portal_.get()));
+        ASSERT_TRUE(portalBus_.registerVirtualObject("/org/freedesktop/portal/desktop",
+                                                     portal_.get(), QDBusConnection::SubPath));
         ASSERT_TRUE(portalBus_.registerService("org.freedesktop.portal.Desktop"));
     }
     void TearDown() override {
@@ -107,20 +145,28 @@ protected:
         QDBusConnection::disconnectFromBus("portal");
     }
 
-    std::unique_ptr<TestProcess> bus_;
+    // One start of Tarnwick: its own backend, as a new process has.
+    std::unique_ptr<GlobalHotKey> start() {
+        return std::make_unique<GlobalHotKey>(
+            std::make_unique<PortalHotKeyBackend>(clientBus_, 5000));
+    }
+
+    std::unique_ptr<testing::PrivateBus> bus_;
     QDBusConnection portalBus_{""};
     QDBusConnection clientBus_{""};
     std::unique_ptr<StandInPortal> portal_;
 };
 
-TEST_F(PortalHotKey, BindsTheShortcutAndOpensOnActivated) {
+TEST_F(PortalHotKey, TheFirstStartSetsTheShortcutUpWithoutADialogAndActivatedOpens) {
     EXPECT_TRUE(PortalHotKeyBackend::isAvailable(clientBus_));
-    GlobalHotKey hotKey(std::make_unique<PortalHotKeyBackend>(clientBus_, 5000));
+    const auto hotKey = start();
     int presses = 0;
-    hotKey.setOnActivate([&] { ++presses; });
-    ASSERT_TRUE(hotKey.update(defaultShortcut));
+    hotKey->setOnActivate([&] { ++presses; });
+    ASSERT_TRUE(hotKey->update(defaultShortcut));
     EXPECT_EQ(portal_->sessions, 1);
-    EXPECT_EQ(portal_->triggers, QStringList{"ALT+LOGO+p"});
+    EXPECT_EQ(portal_->held.value("open-panel"), "ALT+LOGO+p") << "given with the session";
+    EXPECT_EQ(portal_->binds, 0) << "the desktop held it already: no settings window";
+    EXPECT_EQ(hotKey->status(), (HotKeyStatus{HotKeyStatus::Problem::none, "ALT+LOGO+p"}));
 
     portal_->activate("open-panel");
     EXPECT_EVENTUALLY(presses == 1);
@@ -128,40 +174,88 @@ TEST_F(PortalHotKey, BindsTheShortcutAndOpensOnActivated) {
     QTest::qWait(100);
     EXPECT_EQ(presses, 1);
 
-    // A new shortcut is bound in the same session; none removes the binding.
-    ASSERT_TRUE(hotKey.update(HotKeyConfig{49, HotKeyConfig::control | HotKeyConfig::shift}));
-    EXPECT_EQ(portal_->triggers, (QStringList{"ALT+LOGO+p", "CTRL+SHIFT+space"}));
-    EXPECT_TRUE(hotKey.update(std::nullopt));
-    EXPECT_FALSE(hotKey.isActive());
+    // A newly chosen combination is bound, in a session of its own; none ends the session.
+    ASSERT_TRUE(hotKey->update(HotKeyConfig{49, HotKeyConfig::control | HotKeyConfig::shift}));
+    EXPECT_EQ(portal_->sessions, 2);
+    EXPECT_EQ(portal_->triggers, QStringList{"CTRL+SHIFT+space"});
+    EXPECT_EQ(hotKey->status().assignedTrigger, "CTRL+SHIFT+space");
+    EXPECT_TRUE(hotKey->update(std::nullopt));
+    EXPECT_FALSE(hotKey->isActive());
+    EXPECT_EVENTUALLY(portal_->closes == 2);
 }
 
-TEST_F(PortalHotKey, ARefusedBindingFailsTheUpdate) {
-    portal_->refuse = true;
-    GlobalHotKey hotKey(std::make_unique<PortalHotKeyBackend>(clientBus_, 5000));
-    EXPECT_FALSE(hotKey.update(defaultShortcut));
-    EXPECT_FALSE(hotKey.isActive());
-    EXPECT_EQ(portal_->triggers, QStringList{"ALT+LOGO+p"}) << "refused at the binding";
+TEST_F(PortalHotKey, LaterStartsBindNothingAndShowTheTriggerTheUserGaveIt) {
+    // The user gave the shortcut another trigger in the desktop's settings.
+    portal_->held["open-panel"] = "CTRL+ALT+t";
+    for (int run = 0; run < 2; ++run) {
+        const auto hotKey = start();
+        ASSERT_TRUE(hotKey->update(defaultShortcut)) << run;
+        // Switched off and on again in the same run: still the same wish.
+        ASSERT_TRUE(hotKey->update(std::nullopt));
+        ASSERT_TRUE(hotKey->update(defaultShortcut)) << run;
+        EXPECT_EQ(hotKey->status().assignedTrigger, "CTRL+ALT+t");
+    }
+    EXPECT_EQ(portal_->binds, 0);
+    EXPECT_EQ(portal_->lists, 4);
+}
+
+TEST_F(PortalHotKey, ATakenTriggerIsAConflictAndAnotherOneIsBound) {
+    portal_->taken = {"ALT+LOGO+p"};
+    const auto hotKey = start();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(hotKey->update(defaultShortcut));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Global hotkey registration failed with status 5\n");
+    EXPECT_EQ(hotKey->status().problem, HotKeyStatus::Problem::taken);
+    EXPECT_FALSE(hotKey->isActive());
+
+    EXPECT_EQ(portal_->triggers, QStringList{"ALT+LOGO+p"}) << "held without a key: bound once";
+
+    // The user records another: a new session, and a binding that gets its key.
+    const HotKeyConfig other{96, HotKeyConfig::control | HotKeyConfig::option};
+    ASSERT_TRUE(hotKey->update(other));
+    EXPECT_EQ(portal_->triggers, (QStringList{"ALT+LOGO+p", "CTRL+ALT+F5"}));
+    EXPECT_EQ(hotKey->status(), (HotKeyStatus{HotKeyStatus::Problem::none, "CTRL+ALT+F5"}));
+    EXPECT_EQ(portal_->sessions, 2);
+}
+
+TEST_F(PortalHotKey, FailuresOfTheSessionAndOfTheBinding) {
+    using Problem = HotKeyStatus::Problem;
+    const struct Case {
+        const char* what;
+        bool refuseSessions, refuseBindings, ignoresSessionShortcuts;
+        std::string log;
+        Problem problem;
+    } cases[] = {
+        {"a backend that refuses sessions", true, false, false,
+         "Global hotkey registration failed with status 202\n", Problem::unavailable},
+        {"a refused binding", false, true, true,
+         "Global hotkey registration failed with status 101\n", Problem::refused},
+        // Plasma's answer when the session brought no shortcuts.
+        {"an answer without our shortcut", false, false, true,
+         "Global hotkey registration failed with status 4\n", Problem::refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        portal_->refuseSessions = c.refuseSessions;
+        portal_->refuseBindings = c.refuseBindings;
+        portal_->ignoresSessionShortcuts = c.ignoresSessionShortcuts;
+        portal_->held.clear();
+        const auto hotKey = start();
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(hotKey->update(defaultShortcut));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.log);
+        EXPECT_EQ(hotKey->status().problem, c.problem);
+        EXPECT_FALSE(hotKey->isActive());
+    }
 }
 
 TEST(PortalHotKeyAvailability, NoPortalOnTheBusIsNoBackend) {
-    // A bus without the portal: the connection to a daemon that owns no such name, with no
-    // service folders, so that a portal installed on the machine is not started for it.
-    const auto daemon = program::findOnPath("dbus-daemon");
-    if (!daemon) GTEST_SKIP() << "no dbus-daemon";
-    testing::TempDir folder;
-    const std::string config = folder.write(
-        "bus.conf", "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-                    "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                    "<busconfig><type>session</type><listen>unix:dir=" +
-                        folder.str() +
-                        "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                        "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                        "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-    TestProcess bus({*daemon, "--config-file=" + config, "--nofork", "--print-address=1"},
-                    {.output = Output::pipe, .errors = testing::Errors::quiet});
-    const auto address = bus.readLine();
-    ASSERT_TRUE(address);
-    auto connection = QDBusConnection::connectToBus(QString::fromStdString(*address), "empty");
+    if (!testing::PrivateBus::available()) GTEST_SKIP() << "no dbus-daemon";
+    // A bus on which nobody owns the portal's name and nothing can be activated.
+    testing::PrivateBus bus;
+    ASSERT_FALSE(bus.address().empty());
+    auto connection = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "empty");
     EXPECT_FALSE(PortalHotKeyBackend::isAvailable(connection, 2000));
     QDBusConnection::disconnectFromBus("empty");
 }

@@ -20,8 +20,10 @@ public:
     std::optional<QRect> geometry() const override { return rect; }
     void setCount(qsizetype count) override { counts.push_back(count); }
     void setVisible(bool value) override { visible = value; }
+    void showMessage(const QString& text) override { messages.push_back(text); }
 
     std::optional<QRect> rect;
+    QStringList messages;
     std::vector<qsizetype> counts;
     bool visible = false;
 };

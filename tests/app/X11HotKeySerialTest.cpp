@@ -1,8 +1,16 @@
 #include "app/tray/GlobalHotKey.hpp"
+#include "app/tray/MenuPanel.hpp"
 #include "app/tray/linux/X11HotKeyBackend.hpp"
 
+#include "tests/app/TrayTestSupport.hpp"
 #include "tests/support/EventLoopWait.hpp"
+#include "tests/support/UsKeyLayout.hpp"
 #include "tests/terminal/DesktopSession.hpp"
+#include "ui/settings/HotKeyRecorder.hpp"
+#include "ui/settings/SettingsWindow.hpp"
+
+#include <QLabel>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -108,7 +116,59 @@ TEST_F(X11HotKey, ACombinationAnotherClientGrabbedFirstFailsWithBadAccess) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Global hotkey registration failed with status 10\n");
     EXPECT_FALSE(hotKey.isActive());
+    EXPECT_EQ(hotKey.status().problem, HotKeyStatus::Problem::taken);
     EXPECT_TRUE(hotKey.update(defaultShortcut)) << "a free combination still registers";
+}
+
+TEST_F(X11HotKey, ADefaultAnotherClientHoldsIsNamedInSettingsAndARecordedOneTakesOver) {
+    // Alt+Super+P (evdev 25 + 8), held as a desktop's own shortcut holds it.
+    XClient other(session_->display());
+    const uint32_t root = xcb_setup_roots_iterator(xcb_get_setup(other.get())).data->root;
+    const std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
+        xcb_request_check(
+            other.get(), xcb_grab_key_checked(other.get(), 1, root, XCB_MOD_MASK_1 | XCB_MOD_MASK_4,
+                                              33, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)),
+        &std::free);
+    ASSERT_EQ(error, nullptr);
+
+    testing::TrayHarness tray;
+    auto backend = std::make_unique<X11HotKeyBackend>(client_->get());
+    X11HotKeyBackend& filter = *backend;
+    tray.delegate->setKeyLayout(std::make_unique<testing::UsKeyLayout>());
+    tray.delegate->setHotKey(std::make_unique<GlobalHotKey>(std::move(backend)));
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(tray.launch());
+    TarnwickViewModel& model = tray.model();
+    ASSERT_EVENTUALLY(!model.hotKeyEnabled());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Global hotkey registration failed with status 10\n");
+    EXPECT_EQ(model.hotKeyStatus().problem, HotKeyStatus::Problem::taken);
+    EXPECT_EQ(model.hotKeyConfig(), defaultShortcut);
+
+    tray.delegate->openSettings();
+    ui::SettingsWindow& settings = *tray.delegate->settingsWindow();
+    settings.tabs().setCurrentIndex(1);
+    const auto* note = settings.findChild<QLabel*>(QStringLiteral("shortcutNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EVENTUALLY(note->isVisible());
+    EXPECT_EQ(note->text(),
+              "Alt+Super+P is taken by another program. Record another shortcut to use instead.");
+
+    auto* recorder = settings.findChild<ui::HotKeyRecorder*>(QStringLiteral("hotKeyRecorder"));
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_TRUE(recorder->isEnabled());
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    QTest::keyClick(recorder, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EVENTUALLY(tray.delegate->hotKey()->isActive());
+    EXPECT_TRUE(model.hotKeyEnabled());
+    EXPECT_FALSE(note->isVisible());
+
+    // The recorded combination, typed on the X server, opens the panel. (Not Ctrl+Alt+F5:
+    // the X server takes that one itself, to switch consoles.)
+    settings.close();
+    ASSERT_FALSE(tray.panel().isVisible());
+    ASSERT_TRUE(pressKeys("ctrl+shift+k"));
+    EXPECT_EVENTUALLY((client_->pumpInto(filter), tray.panel().isVisible()));
 }
 
 TEST(X11HotKeyBackend, WithoutAConnectionRegistrationFails) {
@@ -117,6 +177,7 @@ TEST(X11HotKeyBackend, WithoutAConnectionRegistrationFails) {
     EXPECT_FALSE(hotKey.update(defaultShortcut));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Global hotkey registration failed with status -1\n");
+    EXPECT_EQ(hotKey.status().problem, HotKeyStatus::Problem::unavailable);
     EXPECT_TRUE(hotKey.update(std::nullopt));
 }
 

@@ -125,8 +125,10 @@ struct FakeMachine {
         d.preferencesPath = folder.str() + "/tarnwick/preferences.json";
         d.loginItem = loginItem;
         d.focusTerminal = [this](TerminalKind kind, const std::optional<std::string>& tty,
-                                 const std::optional<std::string>& cwd, int32_t pid) {
+                                 const std::optional<std::string>& cwd, int32_t pid,
+                                 std::function<void(const TerminalOutcome&)> done) {
             focused.push_back({kind, tty, cwd, pid});
+            done(focusOutcome);
         };
         d.schemeProbe = [this](int64_t port, double timeout) {
             std::lock_guard lock(probeMutex);
@@ -166,6 +168,7 @@ struct FakeMachine {
     std::map<int32_t, int> detections;
     std::atomic<int> mainThreadLookups{0}; // working directories looked up on the main thread
     std::vector<Focus> focused;
+    TerminalOutcome focusOutcome; // what a row's terminal action comes to
     std::mutex probeMutex;
     std::vector<std::pair<int64_t, double>> probed;
     std::string scheme = "http";

@@ -12,7 +12,7 @@ namespace {
 class NoWindows final : public WindowActivator {
 public:
     std::vector<ClientWindow> clientWindows() override { return {}; }
-    void activate(uint32_t) override {}
+    bool activate(uint32_t) override { return false; }
 };
 
 class NoTmux final : public TmuxControl {

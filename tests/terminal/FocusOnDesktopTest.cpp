@@ -91,8 +91,10 @@ TEST_F(RealTerminals, FocusingAServerInAnXtermActivatesThatXterm) {
     EXPECT_TRUE(terminal.tty->starts_with("pts/"));
     EXPECT_EQ(*terminal.tty, ownTerminal(server));
 
-    systemParts({.terminal = {.display = session_->display(), .tmuxSockets = {}}})
-        .activateTerminal(terminal.kind, terminal.tty, info.workingDirectory(server), server);
+    const auto outcome =
+        systemParts({.terminal = {.display = session_->display(), .tmuxSockets = {}}})
+            .activateTerminal(terminal.kind, terminal.tty, info.workingDirectory(server), server);
+    EXPECT_EQ(outcome, TerminalOutcome{TerminalOutcome::Window::shown});
     EXPECT_TRUE(eventually([&] { return XSession::activeWindowPid() == serverTerminal->pid(); }));
 }
 
@@ -144,8 +146,10 @@ TEST_F(RealTerminals, FocusingAServerInATmuxPaneSelectsThePaneAndItsXterm) {
     EXPECT_EQ("/dev/" + *terminal.tty, tmux.query(serverPane, "#{pane_tty}"));
 
     const std::string socket = tmux.query("work", "#{socket_path}");
-    systemParts({.terminal = {.display = session_->display(), .tmuxSockets = {socket}}})
-        .activateTerminal(terminal.kind, terminal.tty, info.workingDirectory(server), server);
+    const auto outcome =
+        systemParts({.terminal = {.display = session_->display(), .tmuxSockets = {socket}}})
+            .activateTerminal(terminal.kind, terminal.tty, info.workingDirectory(server), server);
+    EXPECT_EQ(outcome, (TerminalOutcome{TerminalOutcome::Window::shown, true}));
     EXPECT_EQ(tmux.query("work", "#{pane_id}"), serverPane);
     EXPECT_TRUE(eventually([&] { return XSession::activeWindowPid() == client->pid(); }));
 }

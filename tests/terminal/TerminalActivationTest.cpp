@@ -24,7 +24,11 @@ public:
     std::vector<uint32_t> activated;
 
     std::vector<ClientWindow> clientWindows() override { return windows; }
-    void activate(uint32_t window) override { activated.push_back(window); }
+    bool activate(uint32_t window) override {
+        activated.push_back(window);
+        return !refused.contains(window);
+    }
+    std::set<uint32_t> refused; // windows the window manager keeps behind
 };
 
 class FakeTmux final : public TmuxControl {
@@ -63,8 +67,8 @@ struct Desktop {
         windows.windows.push_back(ClientWindow{id, pid, std::move(title), rank});
     }
 
-    void perform(TerminalKind kind, std::optional<std::string> tty, std::optional<std::string> cwd,
-                 int32_t pid) {
+    TerminalOutcome perform(TerminalKind kind, std::optional<std::string> tty,
+                            std::optional<std::string> cwd, int32_t pid) {
         TerminalBackend backend{
             .processes = processes,
             .windows = windows,
@@ -82,7 +86,7 @@ struct Desktop {
                 },
             .home = "/home/me",
         };
-        performTerminalAction(backend, kind, tty, cwd, pid);
+        return performTerminalAction(backend, kind, tty, cwd, pid);
     }
 };
 
@@ -157,6 +161,83 @@ TEST(TerminalActivation, SelectsTheTmuxPaneAndFocusesItsClientsEmulator) {
     d.perform(TerminalKind::iterm, "/dev/pts/7", std::nullopt, 182);
     EXPECT_EQ(d.tmux.selected, std::vector<TmuxPane>{pane});
     EXPECT_TRUE(d.windows.activated.empty());
+}
+
+TEST(TerminalActivation, SaysWhatCameOfIt) {
+    using Window = TerminalOutcome::Window;
+    const TmuxPane pane{"/tmp/tmux-0/default", "/dev/pts/3", "$1", "@2", "%3"};
+    struct Case {
+        std::string label;
+        std::function<void(Desktop&)> change;
+        TerminalKind kind;
+        std::optional<std::string> tty;
+        TerminalOutcome expected;
+    };
+    const std::vector<Case> cases = {
+        {"raised", [](Desktop&) {}, TerminalKind::terminal, "pts/3", {Window::shown}},
+        {"kept behind, or only marked",
+         [](Desktop& d) { d.windows.refused = {0x150}; },
+         TerminalKind::terminal,
+         "pts/3",
+         {Window::notRaised}},
+        {"no window on the display (a Wayland terminal)",
+         [](Desktop& d) { d.windows.windows.clear(); },
+         TerminalKind::terminal,
+         "pts/3",
+         {Window::notFound}},
+        {"its tmux pane selected, no window",
+         [&](Desktop& d) {
+             d.tmux.list = {pane};
+             d.windows.windows.clear();
+         },
+         TerminalKind::terminal,
+         "pts/3",
+         {Window::notFound, true}},
+        {"an editor without a window",
+         [](Desktop& d) { d.windows.windows.clear(); },
+         TerminalKind::vscode,
+         std::nullopt,
+         {Window::notFound}},
+        {"a new terminal",
+         [](Desktop& d) { d.onPath = {"xterm"}; },
+         TerminalKind::unknown,
+         std::nullopt,
+         {Window::shown}},
+        {"no terminal program",
+         [](Desktop&) {},
+         TerminalKind::unknown,
+         std::nullopt,
+         {Window::notOpened}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto d = xtermDesktop();
+        c.change(d);
+        EXPECT_EQ(d.perform(c.kind, c.tty, "/srv", 200), c.expected);
+    }
+}
+
+TEST(TerminalOutcome, NamesWhatWentWrong) {
+    using Window = TerminalOutcome::Window;
+    const struct {
+        TerminalOutcome outcome;
+        bool wayland;
+        std::optional<std::string> problem;
+    } cases[] = {
+        {{Window::shown}, true, std::nullopt},
+        {{Window::shown, true}, false, std::nullopt},
+        {{Window::notRaised},
+         false,
+         "the desktop did not bring its window to the front (sway, for one, only marks it as "
+         "wanting attention)"},
+        {{Window::notFound},
+         true,
+         "its window is a Wayland window, which only the desktop itself can bring to the front"},
+        {{Window::notFound, true}, false, "no window of it is on the display"},
+        {{Window::notOpened}, false, "no terminal program could be started"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(terminalProblem(c.outcome, c.wayland), c.problem);
 }
 
 TEST(TerminalActivation, PrefersTheWindowThatNamesTheDirectory) {

@@ -68,6 +68,25 @@ TEST(SettingsPictures, EveryTabLightAndDark) {
         QTest::mouseClick(recorder, Qt::LeftButton);
         EXPECT_EQ(recorder->palette().color(QPalette::ButtonText),
                   scheme.palette.color(QPalette::ButtonText));
+
+        // The reasons the shortcut does not work, legible in either scheme.
+        for (const auto& [name, problem] :
+             {std::pair{"taken", HotKeyStatus::Problem::taken},
+              std::pair{"unavailable", HotKeyStatus::Problem::unavailable}}) {
+            SCOPED_TRACE(name);
+            machine.model->setHotKeyStatus({problem, {}});
+            machine.model->setHotKeyEnabled(problem != HotKeyStatus::Problem::taken);
+            testing::settle();
+            EXPECT_TRUE(testing::savePicture(
+                window.grab().toImage(),
+                QStringLiteral("settings-shortcut-%1-%2").arg(name, scheme.name)));
+            const auto* note = window.findChild<QLabel*>(QStringLiteral("shortcutNote"));
+            ASSERT_NE(note, nullptr);
+            EXPECT_TRUE(note->isVisible());
+            EXPECT_GT(std::abs(note->palette().color(QPalette::WindowText).lightnessF() -
+                               scheme.palette.color(QPalette::Window).lightnessF()),
+                      0.3);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ui/settings/SettingsWindow.hpp"
 
 #include "state/HotKeyText.hpp"
+#include "tests/support/UsKeyLayout.hpp"
 #include "tests/ui/MenuTestSupport.hpp"
 #include "ui/settings/HotKeyRecorder.hpp"
 #include "ui/settings/RefreshSettingsPage.hpp"
@@ -21,7 +22,9 @@ namespace tarnwick::ui {
 namespace {
 
 struct SettingsFixture {
-    SettingsFixture() { window.showAndRaise(); }
+    explicit SettingsFixture(const KeyLayout* layout = nullptr) : window(*machine.model, layout) {
+        window.showAndRaise();
+    }
 
     template <typename T> T& find(const char* name) {
         T* widget = window.findChild<T*>(QString::fromLatin1(name));
@@ -43,7 +46,7 @@ struct SettingsFixture {
     }
 
     testing::MenuMachine machine;
-    SettingsWindow window{*machine.model, nullptr};
+    SettingsWindow window;
 };
 
 TEST(SettingsVersion, Texts) {
@@ -160,18 +163,80 @@ TEST(SettingsWindow, ShortcutRowIsDisabledWhileTheShortcutIsOff) {
     EXPECT_TRUE(toggle.isEnabled());
 }
 
-TEST(SettingsWindow, TheShortcutTabCarriesTheDesktopsNoteOnlyWhenGiven) {
+TEST(SettingsWindow, TheShortcutTabSaysWhyTheShortcutDoesNotWork) {
+    using Problem = HotKeyStatus::Problem;
+    const struct {
+        Problem problem;
+        bool enabled;
+        QString note; // empty: none shown
+        bool rowUsable;
+    } cases[] = {
+        {Problem::none, true, {}, true},
+        {Problem::unavailable, true,
+         "This desktop offers programs no global shortcut: bind the command \"tarnwick toggle\" "
+         "to a key in its keyboard settings instead.",
+         true},
+        {Problem::taken, false,
+         "Alt+Super+P is taken by another program. Record another shortcut to use instead.", true},
+        {Problem::refused, false,
+         "The desktop turned the shortcut down. Record another, or bind the command "
+         "\"tarnwick toggle\" in its keyboard settings.",
+         false},
+    };
+    const testing::UsKeyLayout us;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.problem));
+        SettingsFixture f(&us);
+        f.showTab(1);
+        // As the shell reports a registration: the status first, then the switch.
+        f.model().setHotKeyStatus({c.problem, {}});
+        f.model().setHotKeyEnabled(c.enabled);
+        auto& note = f.find<QLabel>("shortcutNote");
+        EXPECT_EQ(note.isVisible(), !c.note.isEmpty());
+        EXPECT_EQ(note.text(), c.note);
+        EXPECT_EQ(note.accessibleName(), c.note);
+        EXPECT_EQ(f.find<HotKeyRecorder>("hotKeyRecorder").isEnabled(), c.rowUsable);
+        EXPECT_EQ(f.find<QPushButton>("resetShortcutButton").isEnabled(), c.rowUsable);
+        EXPECT_EQ(f.find<QCheckBox>("hotKeyEnabledToggle").isChecked(), c.enabled);
+    }
+}
+
+TEST(SettingsWindow, RecordingAnotherShortcutAfterATakenOneTurnsTheShortcutBackOn) {
     SettingsFixture f;
     f.showTab(1);
-    auto& note = f.find<QLabel>("shortcutNote");
-    EXPECT_FALSE(note.isVisible());
-    const QString text = "bind the command \"tarnwick toggle\"";
-    f.window.setShortcutNote(text);
-    EXPECT_TRUE(note.isVisible());
-    EXPECT_EQ(note.text(), text);
-    EXPECT_EQ(note.accessibleName(), text);
-    f.window.setShortcutNote({});
-    EXPECT_FALSE(note.isVisible());
+    f.model().setHotKeyStatus({HotKeyStatus::Problem::taken, {}});
+    f.model().setHotKeyEnabled(false);
+    auto& recorder = f.find<HotKeyRecorder>("hotKeyRecorder");
+    QTest::mouseClick(&recorder, Qt::LeftButton);
+    ASSERT_TRUE(f.model().isRecordingHotKey());
+    QTest::keyClick(&recorder, Qt::Key_F5, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(f.model().isRecordingHotKey());
+    const HotKeyConfig recorded{96, HotKeyConfig::control | HotKeyConfig::option};
+    EXPECT_EQ(f.model().hotKeyConfig(), recorded);
+    EXPECT_TRUE(f.model().hotKeyEnabled());
+    EXPECT_TRUE(f.reloaded()->hotKeyEnabled());
+    EXPECT_EQ(f.reloaded()->hotKeyConfig(), recorded);
+    EXPECT_TRUE(f.find<QCheckBox>("hotKeyEnabledToggle").isChecked());
+    EXPECT_FALSE(f.find<QLabel>("shortcutNote").isVisible()) << "the old reason is gone";
+
+    // Reset does the same; the default itself is kept, taken or not.
+    f.model().setHotKeyStatus({HotKeyStatus::Problem::taken, {}});
+    f.model().setHotKeyEnabled(false);
+    QTest::mouseClick(&f.find<QPushButton>("resetShortcutButton"), Qt::LeftButton);
+    EXPECT_EQ(f.model().hotKeyConfig(), defaultShortcut);
+    EXPECT_TRUE(f.model().hotKeyEnabled());
+}
+
+TEST(SettingsWindow, TheRecorderShowsTheTriggerTheDesktopAssigned) {
+    SettingsFixture f;
+    f.showTab(1);
+    auto& recorder = f.find<HotKeyRecorder>("hotKeyRecorder");
+    f.model().setHotKeyStatus({HotKeyStatus::Problem::none, "Meta+Ctrl+K"});
+    EXPECT_EQ(recorder.text(), "Meta+Ctrl+K");
+    EXPECT_EQ(recorder.accessibleName(), "Meta+Ctrl+K");
+    // A new combination is shown as chosen until the desktop answers for it.
+    f.model().setHotKeyConfig(HotKeyConfig{96, HotKeyConfig::control});
+    EXPECT_EQ(recorder.text(), "Ctrl+F5");
 }
 
 TEST(SettingsWindow, ResetStoresTheDefaultEvenWhenItIsCurrent) {

@@ -75,6 +75,7 @@ HotKeyRecorder::HotKeyRecorder(TarnwickViewModel& viewModel, const KeyLayout* la
     connect(&viewModel_, &TarnwickViewModel::hotKeyConfigChanged, this, &HotKeyRecorder::refresh);
     connect(&viewModel_, &TarnwickViewModel::isRecordingHotKeyChanged, this,
             &HotKeyRecorder::refresh);
+    connect(&viewModel_, &TarnwickViewModel::hotKeyStatusChanged, this, &HotKeyRecorder::refresh);
     connect(&viewModel_, &TarnwickViewModel::hotKeyEnabledChanged, this, [this] {
         if (!viewModel_.hotKeyEnabled()) stopRecording();
     });
@@ -142,9 +143,14 @@ void HotKeyRecorder::hideEvent(QHideEvent* event) {
 
 void HotKeyRecorder::refresh() {
     const bool recording = viewModel_.isRecordingHotKey();
+    // The desktop may have given the shortcut another trigger than the one asked for (its user
+    // can change it there): what it assigned is what works.
+    const std::string& assigned = viewModel_.hotKeyStatus().assignedTrigger;
     const QString label =
         recording ? kRecordingLabel
-                  : QString::fromStdString(displayString(viewModel_.hotKeyConfig(), layout_));
+        : assigned.empty()
+            ? QString::fromStdString(displayString(viewModel_.hotKeyConfig(), layout_))
+            : QString::fromStdString(assigned);
     setText(label);
     setAccessibleName(label);
     // Only the text colour is set while recording, so the rest follows the window's palette.

@@ -56,8 +56,4 @@ void SettingsWindow::showAndRaise() {
     activateWindow();
 }
 
-void SettingsWindow::setShortcutNote(const QString& note) {
-    shortcutPage_->setNote(note);
-}
-
 } // namespace tarnwick::ui

@@ -30,9 +30,6 @@ public:
 
     QTabWidget& tabs() { return *tabs_; }
 
-    // Shown on the Shortcut tab; see ShortcutSettingsPage::setNote.
-    void setShortcutNote(const QString& note);
-
 protected:
     void changeEvent(QEvent* event) override;
 

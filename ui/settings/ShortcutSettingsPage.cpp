@@ -1,5 +1,6 @@
 #include "ui/settings/ShortcutSettingsPage.hpp"
 
+#include "state/HotKeyText.hpp"
 #include "state/TarnwickViewModel.hpp"
 #include "ui/settings/HotKeyRecorder.hpp"
 #include "ui/settings/SettingsSection.hpp"
@@ -12,9 +13,27 @@
 
 namespace tarnwick::ui {
 
+QString shortcutNote(HotKeyStatus::Problem problem, const QString& shortcut) {
+    switch (problem) {
+    case HotKeyStatus::Problem::none:
+        break;
+    case HotKeyStatus::Problem::unavailable:
+        return QStringLiteral("This desktop offers programs no global shortcut: bind the command "
+                              "\"tarnwick toggle\" to a key in its keyboard settings instead.");
+    case HotKeyStatus::Problem::taken:
+        return QStringLiteral("%1 is taken by another program. Record another shortcut to use "
+                              "instead.")
+            .arg(shortcut);
+    case HotKeyStatus::Problem::refused:
+        return QStringLiteral("The desktop turned the shortcut down. Record another, or bind the "
+                              "command \"tarnwick toggle\" in its keyboard settings.");
+    }
+    return {};
+}
+
 ShortcutSettingsPage::ShortcutSettingsPage(TarnwickViewModel& viewModel, const KeyLayout* layout,
                                            QWidget* parent)
-    : SettingsPage(parent), viewModel_(viewModel),
+    : SettingsPage(parent), viewModel_(viewModel), layout_(layout),
       enabled_(settingsToggle(QStringLiteral("hotKeyEnabledToggle"),
                               QStringLiteral("Open Tarnwick with a global shortcut"))),
       shortcutRow_(new QWidget), note_(captionLabel(QStringLiteral("shortcutNote"), QString())) {
@@ -59,24 +78,27 @@ ShortcutSettingsPage::ShortcutSettingsPage(TarnwickViewModel& viewModel, const K
             [this] { viewModel_.setHotKeyConfig(defaultShortcut); });
     connect(&viewModel_, &TarnwickViewModel::hotKeyEnabledChanged, this,
             &ShortcutSettingsPage::load);
+    connect(&viewModel_, &TarnwickViewModel::hotKeyStatusChanged, this,
+            &ShortcutSettingsPage::load);
     load();
 }
 
 void ShortcutSettingsPage::load() {
     showValue(*enabled_, viewModel_.hotKeyEnabled());
-    shortcutRow_->setEnabled(viewModel_.hotKeyEnabled());
+    const HotKeyStatus::Problem problem = viewModel_.hotKeyStatus().problem;
+    // Switched off for a taken combination, the row stays usable to record another.
+    shortcutRow_->setEnabled(viewModel_.hotKeyEnabled() || problem == HotKeyStatus::Problem::taken);
+    const QString note = shortcutNote(
+        problem, QString::fromStdString(displayString(viewModel_.hotKeyConfig(), layout_)));
+    note_->setText(note);
+    note_->setAccessibleName(note);
+    note_->setVisible(!note.isEmpty());
 }
 
 // The shortcut itself is written by the recorder and by Reset, as they act.
 void ShortcutSettingsPage::save() {
     if (enabled_->isChecked() != viewModel_.hotKeyEnabled())
         viewModel_.setHotKeyEnabled(enabled_->isChecked());
-}
-
-void ShortcutSettingsPage::setNote(const QString& note) {
-    note_->setText(note);
-    note_->setAccessibleName(note);
-    note_->setVisible(!note.isEmpty());
 }
 
 } // namespace tarnwick::ui

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "state/HotKeyStatus.hpp"
 #include "ui/settings/SettingsPage.hpp"
+
+#include <QString>
 
 class QCheckBox;
 class QPushButton;
@@ -16,7 +19,11 @@ namespace tarnwick::ui {
 
 class HotKeyRecorder;
 
-// The Shortcut tab: the global shortcut on or off, its recorder and reset, and how to use it.
+// The line that says why the shortcut (shown as `shortcut`) does not work; empty when it does.
+QString shortcutNote(HotKeyStatus::Problem problem, const QString& shortcut);
+
+// The Shortcut tab: the global shortcut on or off, its recorder and reset, how to use it, and
+// why it does not work where the desktop says so.
 class ShortcutSettingsPage : public SettingsPage {
     Q_OBJECT
 
@@ -27,12 +34,9 @@ public:
     void load() override;
     void save() override;
 
-    // A line under the shortcut's caption, for a desktop that gives programs no global
-    // shortcuts; none when empty.
-    void setNote(const QString& note);
-
 private:
     TarnwickViewModel& viewModel_;
+    const KeyLayout* layout_;
     QCheckBox* enabled_;
     QWidget* shortcutRow_;
     QLabel* note_;

@@ -1,6 +1,7 @@
 #include "app/tray/linux/PortalHotKeyBackend.hpp"
 
 #include "app/tray/PortalTrigger.hpp"
+#include "app/tray/linux/KGlobalAccelRecord.hpp"
 #include "app/tray/linux/PortalShortcut.hpp"
 
 #include <QDBusMessage>
@@ -8,6 +9,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QEventLoop>
+#include <QKeySequence>
 #include <QTimer>
 
 namespace tarnwick {
@@ -18,6 +20,10 @@ const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString kShortcutId = QStringLiteral("open-panel");
+const QString kDescription = QStringLiteral("Open the Tarnwick panel");
+// Plasma names the shortcut's component after the session's token: a fixed one keeps it the
+// same from one session to the next.
+const QString kSessionToken = QStringLiteral("tarnwick");
 
 // Receives one request's Response signal.
 class ResponseCatcher : public QObject {
@@ -84,39 +90,125 @@ void PortalHotKeyBackend::removeHandler() {
 int PortalHotKeyBackend::registerHotKey(const HotKeyConfig& config, HotKeyId id) {
     const auto trigger = portalTrigger(config);
     if (!trigger) return statusNoTrigger;
-    if (session_.isEmpty()) {
-        const QString token = nextToken();
-        const auto [status, results] =
-            request(QStringLiteral("CreateSession"),
-                    {QVariantMap{{QStringLiteral("handle_token"), token},
-                                 {QStringLiteral("session_handle_token"), nextToken()}}},
-                    token);
-        if (status != 0) return status;
-        session_ = results.value(QStringLiteral("session_handle")).toString();
-        if (session_.isEmpty()) return statusCallFailed;
-    }
+    const bool newWish = lastWish_ && *lastWish_ != config;
+    lastWish_ = config;
+    assigned_.clear();
     const PortalShortcuts shortcuts{
         {kShortcutId,
-         {{QStringLiteral("description"), QStringLiteral("Open the Tarnwick panel")},
+         {{QStringLiteral("description"), kDescription},
           {QStringLiteral("preferred_trigger"), QString::fromStdString(*trigger)}}}};
+    const QVariant shortcutList = QVariant::fromValue(shortcuts);
+    if (session_.isEmpty()) {
+        if (const int status = createSession(shortcutList); status != 0) return status;
+    }
+    const QVariant session = QVariant::fromValue(QDBusObjectPath(session_));
+    // The desktop remembers the shortcut (and any trigger the user gave it since); binding
+    // again would open its settings dialog at every start.
+    {
+        const QString token = nextToken();
+        const auto [status, results] =
+            request(QStringLiteral("ListShortcuts"),
+                    {session, QVariantMap{{QStringLiteral("handle_token"), token}}}, token);
+        const int held =
+            status != 0 ? status : verdict(takeAnswer(results), config, false, newWish);
+        // Otherwise the desktop holds it without a key and nobody else has ours: binding may
+        // give it one.
+        if (held == 0 || held == statusTaken) {
+            if (held != 0)
+                closeSession();
+            else
+                id_ = id;
+            return held;
+        }
+    }
     const QString token = nextToken();
-    const auto [status, results] =
-        request(QStringLiteral("BindShortcuts"),
-                {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(shortcuts),
-                 QString(), QVariantMap{{QStringLiteral("handle_token"), token}}},
-                token);
-    if (status != 0) {
+    const auto [status, results] = request(
+        QStringLiteral("BindShortcuts"),
+        {session, shortcutList, QString(), QVariantMap{{QStringLiteral("handle_token"), token}}},
+        token);
+    const int bound = status != 0 ? status : verdict(takeAnswer(results), config, true, newWish);
+    if (bound != 0) {
         // A refused binding leaves nothing behind that a later try would trip over.
         closeSession();
-        return status;
+        return bound;
     }
     id_ = id;
     return 0;
 }
 
+int PortalHotKeyBackend::createSession(const QVariant& shortcuts) {
+    const QString token = nextToken();
+    // The shortcuts go here as well: Plasma sets up its shortcut component from these and
+    // answers a later binding with none without them.
+    const auto [status, results] =
+        request(QStringLiteral("CreateSession"),
+                {QVariantMap{{QStringLiteral("handle_token"), token},
+                             {QStringLiteral("session_handle_token"), kSessionToken},
+                             {QStringLiteral("shortcuts"), shortcuts}}},
+                token);
+    if (status != 0)
+        return statusNoSession + (status >= statusRefused ? status - statusRefused : 0);
+    session_ = results.value(QStringLiteral("session_handle")).toString();
+    return session_.isEmpty() ? statusNoSession : 0;
+}
+
+int PortalHotKeyBackend::takeAnswer(const QVariantMap& results) {
+    const QVariant list = results.value(QStringLiteral("shortcuts"));
+    if (!list.canConvert<QDBusArgument>()) return statusNotBound;
+    PortalShortcuts shortcuts;
+    list.value<QDBusArgument>() >> shortcuts;
+    for (const auto& shortcut : shortcuts) {
+        if (shortcut.id != kShortcutId) continue;
+        const auto description = shortcut.properties.find(QStringLiteral("trigger_description"));
+        if (description == shortcut.properties.end()) return 0;
+        if (description->toString().isEmpty()) return statusNoKey;
+        assigned_ = description->toString().toStdString();
+        return 0;
+    }
+    return statusNotBound;
+}
+
+int PortalHotKeyBackend::verdict(int answer, const HotKeyConfig& config, bool bound, bool newWish) {
+    if (answer != 0 && answer != statusNoKey) return answer;
+    if (const KGlobalAccelRecord record(bus_); record.isAvailable())
+        return checkPlasmasRecord(record, config, newWish);
+    // A newly chosen combination is bound.
+    if (newWish && !bound) return statusNotBound;
+    // A binding the desktop answers without a key most likely lost it to another shortcut.
+    if (answer == statusNoKey) return bound ? statusTaken : statusNotBound;
+    return 0;
+}
+
+int PortalHotKeyBackend::checkPlasmasRecord(const KGlobalAccelRecord& record,
+                                            const HotKeyConfig& config, bool newWish) {
+    const auto shortcut = record.find(kSessionToken, kShortcutId, kDescription);
+    if (!shortcut) return statusNotBound;
+    const auto wanted = qtKeyCombination(config);
+    const auto assigned = [&](const std::vector<int>& keys) {
+        assigned_ = QKeySequence(keys.front()).toString(QKeySequence::NativeText).toStdString();
+        return 0;
+    };
+    // A key the user gave it in Plasma's settings stands, unless they chose another here since.
+    if (!shortcut->keys.empty() && (!newWish || !wanted || shortcut->keys.front() == *wanted))
+        return assigned(shortcut->keys);
+    if (!wanted) return statusNoTrigger;
+    if (record.isHeldByAnother(*wanted, kShortcutId)) return statusTaken;
+    // Plasma's portal gives a shortcut it holds no new key (it opens its settings instead).
+    record.setKey(*shortcut, *wanted);
+    const auto now = record.find(kSessionToken, kShortcutId, kDescription);
+    if (!now || now->keys.empty()) return statusNotBound;
+    return assigned(now->keys);
+}
+
 int PortalHotKeyBackend::unregisterHotKey() {
     closeSession();
     return 0;
+}
+
+HotKeyStatus::Problem PortalHotKeyBackend::problemOf(int status) const {
+    if (status >= statusNoSession) return HotKeyStatus::Problem::unavailable;
+    if (status == statusTaken) return HotKeyStatus::Problem::taken;
+    return HotKeyStatus::Problem::refused;
 }
 
 void PortalHotKeyBackend::activated(const QDBusMessage& signal) {

@@ -160,6 +160,13 @@ int X11HotKeyBackend::unregisterHotKey() {
     return status;
 }
 
+HotKeyStatus::Problem X11HotKeyBackend::problemOf(int status) const {
+    // Without an X server the session may still be one whose next start has one.
+    if (status == noConnection) return HotKeyStatus::Problem::unavailable;
+    if (status == badAccess) return HotKeyStatus::Problem::taken;
+    return HotKeyStatus::Problem::refused;
+}
+
 bool X11HotKeyBackend::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t" || !message || !grab_ || !handler_) return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);

@@ -19,6 +19,7 @@ class X11HotKeyBackend final : public HotKeyBackend, public QAbstractNativeEvent
 public:
     static constexpr int noConnection = -1;
     static constexpr int keyOutsideTable = -2;
+    static constexpr int badAccess = 10;
 
     // Over the connection Qt's xcb platform holds, or without one on other platforms.
     static std::unique_ptr<X11HotKeyBackend> forApplication();
@@ -30,6 +31,7 @@ public:
     void removeHandler() override;
     int registerHotKey(const HotKeyConfig& config, HotKeyId id) override;
     int unregisterHotKey() override;
+    HotKeyStatus::Problem problemOf(int status) const override;
 
     // Takes the key presses of the grabbed combination, wherever the server addressed them.
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
