@@ -7,7 +7,7 @@
 //   panel_bench [--runs N]
 #include "Measure.hpp"
 #include "app/tray/MenuPanel.hpp"
-#include "state/SystemParts.hpp"
+#include "state/SystemDependencies.hpp"
 #include "state/TarnwickViewModel.hpp"
 #include "ui/menu/MenuWindowChrome.hpp"
 

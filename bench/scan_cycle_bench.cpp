@@ -7,7 +7,7 @@
 //   scan_cycle_bench [--runs N] [--processes N] [--ports N] [--files N] [--idle-seconds S]
 #include "LoadGenerator.hpp"
 #include "Measure.hpp"
-#include "state/SystemParts.hpp"
+#include "state/SystemDependencies.hpp"
 #include "state/TarnwickViewModel.hpp"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 //   soak_bench [--cycles N] [--processes N] [--ports N] [--files N] [--churn N]
 //              [--churn-every N]
 #include "LoadGenerator.hpp"
-#include "state/SystemParts.hpp"
+#include "state/SystemDependencies.hpp"
 #include "state/TarnwickViewModel.hpp"
 
 #include <QCoreApplication>

@@ -1,15 +1,21 @@
-# What `cmake --install` puts in place and what CPack packs: the program, its desktop entry,
+# What `cmake --install` puts in place and what CPack packs: the programs, the desktop entry,
 # icon, AppStream metainfo, help page, manual page, shell completions, copyright and changelog.
 include(GNUInstallDirs)
 
 set(TARNWICK_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 
 install(TARGETS tarnwick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${TARNWICK_PACKAGING}/tarnwick.desktop
+# Started by `tarnwick`, never by the user: found at ../libexec/tarnwick from the command line,
+# in the package's own folder, where no manual page is owed.
+install(TARGETS tarnwick-tray tarnwick-toggle RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tarnwick)
+# Every name the desktop looks Tarnwick up by is its app id (see base/AppId.hpp).
+set(TARNWICK_APP_ID org.tarnwick.Tarnwick)
+install(FILES ${TARNWICK_PACKAGING}/${TARNWICK_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${TARNWICK_PACKAGING}/icons/tarnwick.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${TARNWICK_PACKAGING}/tarnwick.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${TARNWICK_APP_ID}.svg)
+install(FILES ${TARNWICK_PACKAGING}/${TARNWICK_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${TARNWICK_PACKAGING}/help/index.html
         DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnwick/help)
@@ -41,6 +47,19 @@ install(FILES ${TARNWICK_PACKAGING}/copyright ${CMAKE_BINARY_DIR}/packaging/chan
 # run from the build folder finds it there too.
 configure_file(${TARNWICK_PACKAGING}/help/index.html
                ${CMAKE_BINARY_DIR}/share/tarnwick/help/index.html COPYONLY)
+# A desktop entry and icon for the build's own program, so that a Wayland compositor, which
+# finds a window's icon by its app id, has one to find (./scripts/run puts them in place).
+configure_file(${TARNWICK_PACKAGING}/icons/tarnwick.svg
+               ${CMAKE_BINARY_DIR}/share/icons/hicolor/scalable/apps/${TARNWICK_APP_ID}.svg
+               COPYONLY)
+file(READ ${TARNWICK_PACKAGING}/${TARNWICK_APP_ID}.desktop TARNWICK_BUILD_ENTRY)
+string(REPLACE "Exec=tarnwick" "Exec=${CMAKE_BINARY_DIR}/app/tarnwick" TARNWICK_BUILD_ENTRY
+       "${TARNWICK_BUILD_ENTRY}")
+string(REPLACE "Icon=${TARNWICK_APP_ID}"
+       "Icon=${CMAKE_BINARY_DIR}/share/icons/hicolor/scalable/apps/${TARNWICK_APP_ID}.svg"
+       TARNWICK_BUILD_ENTRY "${TARNWICK_BUILD_ENTRY}")
+file(WRITE ${CMAKE_BINARY_DIR}/share/applications/${TARNWICK_APP_ID}.desktop
+     "${TARNWICK_BUILD_ENTRY}")
 
 set(CPACK_PACKAGE_NAME tarnwick)
 set(CPACK_PACKAGE_VENDOR "Tarnwick")
@@ -59,7 +78,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-# Finds the run-time libraries (Qt, OpenSSL, xcb) from what the program links.
+# Finds the run-time libraries (Qt, xcb) from what the programs link; libssl, which the
+# server probe opens when it first probes, is named.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libssl3")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the optional socket source, the browser opening and the tmux panes run.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, lsof")

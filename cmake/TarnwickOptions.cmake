@@ -17,13 +17,17 @@ function(tarnwick_library name dir)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# One test executable per *Test.cpp file of a folder, linked with the given libraries.
+# One test executable per *Test.cpp file of a folder, linked with the given libraries. With
+# tarnwick_test_launcher set, each runs through that program (given the test's command line).
 function(tarnwick_tests dir)
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*Test.cpp)
     foreach(test ${tests})
         get_filename_component(name ${test} NAME_WE)
         add_executable(${name} ${test})
         target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main Threads::Threads)
+        if(tarnwick_test_launcher)
+            set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${tarnwick_test_launcher})
+        endif()
         target_compile_definitions(${name} PRIVATE
             TARNWICK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
             TARNWICK_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"

@@ -1,29 +1,32 @@
 #include "probe/TlsConnection.hpp"
 
+#include "probe/OpenSsl.hpp"
 #include <cerrno>
-#include <openssl/bio.h>
-#include <openssl/ssl.h>
+
 #include <poll.h>
 #include <unistd.h>
 
 namespace tarnwick::LocalServerProbe {
 
+// Made only where openSsl() answered.
 void SslContextFree::operator()(ssl_ctx_st* context) const {
-    SSL_CTX_free(context);
+    openSsl()->contextFree(context);
 }
 
 void TlsConnection::SslFree::operator()(ssl_st* ssl) const {
-    SSL_free(ssl);
+    openSsl()->sslFree(ssl);
 }
 
 SslContextPtr makeAcceptAnyCertificateContext() {
-    SslContextPtr context(SSL_CTX_new(TLS_client_method()));
+    const OpenSsl* ssl = openSsl();
+    if (!ssl) return nullptr;
+    SslContextPtr context(ssl->contextNew(ssl->clientMethod()));
     if (!context) return context;
-    SSL_CTX_set_verify(context.get(), SSL_VERIFY_NONE, nullptr);
+    ssl->contextSetVerify(context.get(), SSL_VERIFY_NONE, nullptr);
     // Weak keys and old protocol versions still speak TLS; nothing is sent over the session,
     // so the system's security level has nothing to protect here.
-    SSL_CTX_set_security_level(context.get(), 0);
-    SSL_CTX_set_min_proto_version(context.get(), 0);
+    ssl->contextSetSecurityLevel(context.get(), 0);
+    ssl->contextControl(context.get(), SSL_CTRL_SET_MIN_PROTO_VERSION, 0, nullptr);
     return context;
 }
 
@@ -38,20 +41,22 @@ TlsConnection::TlsConnection(ssl_ctx_st* context, const sockaddr_storage& addres
         fail();
         return;
     }
-    ssl_.reset(SSL_new(context));
-    BIO* incoming = BIO_new(BIO_s_mem());
-    BIO* outgoing = BIO_new(BIO_s_mem());
+    const OpenSsl& ssl = *openSsl();
+    ssl_.reset(ssl.sslNew(context));
+    BIO* incoming = ssl.bioNew(ssl.memoryMethod());
+    BIO* outgoing = ssl.bioNew(ssl.memoryMethod());
     if (!ssl_ || !incoming || !outgoing) {
-        BIO_free(incoming);
-        BIO_free(outgoing);
+        ssl.bioFree(incoming);
+        ssl.bioFree(outgoing);
         fail();
         return;
     }
     // An empty incoming buffer means "wait for more", not end of stream.
-    BIO_set_mem_eof_return(incoming, -1);
-    SSL_set_bio(ssl_.get(), incoming, outgoing);
-    SSL_set_connect_state(ssl_.get());
-    SSL_set_tlsext_host_name(ssl_.get(), "localhost");
+    ssl.bioControl(incoming, BIO_C_SET_BUF_MEM_EOF_RETURN, -1, nullptr);
+    ssl.setBio(ssl_.get(), incoming, outgoing);
+    ssl.setConnectState(ssl_.get());
+    ssl.sslControl(ssl_.get(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                   const_cast<char*>("localhost"));
 
     int result = 0;
     do {
@@ -108,14 +113,15 @@ TlsConnection::Progress TlsConnection::startHandshake() {
 }
 
 TlsConnection::Progress TlsConnection::stepHandshake() {
-    const int result = SSL_do_handshake(ssl_.get());
-    const int error = result == 1 ? SSL_ERROR_NONE : SSL_get_error(ssl_.get(), result);
+    const OpenSsl& ssl = *openSsl();
+    const int result = ssl.doHandshake(ssl_.get());
+    const int error = result == 1 ? SSL_ERROR_NONE : ssl.getError(ssl_.get(), result);
     if (error != SSL_ERROR_NONE && error != SSL_ERROR_WANT_READ) return fail();
 
     // Queue what the handshake wrote; the kernel takes it as the socket has room.
     char buffer[4096];
     int count = 0;
-    while ((count = BIO_read(SSL_get_wbio(ssl_.get()), buffer, sizeof buffer)) > 0)
+    while ((count = ssl.bioRead(ssl.writeBio(ssl_.get()), buffer, sizeof buffer)) > 0)
         outbox_.append(buffer, static_cast<size_t>(count));
     const bool isFlushed = flush();
 
@@ -136,7 +142,8 @@ bool TlsConnection::receive() {
     for (;;) {
         const ssize_t count = ::recv(socket_.get(), buffer, sizeof buffer, MSG_DONTWAIT);
         if (count > 0) {
-            if (BIO_write(SSL_get_rbio(ssl_.get()), buffer, static_cast<int>(count)) != count)
+            if (openSsl()->bioWrite(openSsl()->readBio(ssl_.get()), buffer,
+                                    static_cast<int>(count)) != count)
                 return false;
             continue;
         }

@@ -2,7 +2,6 @@
 
 #include "base/HomeFolder.hpp"
 #include "base/ProgramRunner.hpp"
-#include "base/WorkQueue.hpp"
 #include "discovery/EngineContainerSource.hpp"
 #include "discovery/LsofSocketSource.hpp"
 #include "discovery/linux/LinuxProcessInfo.hpp"
@@ -90,7 +89,10 @@ SystemParts systemParts(const SystemPartsOptions& options) {
         parts.sockets = std::make_shared<LsofSocketSource>();
         parts.workingDirectory = lsofWorkingDirectory;
     } else {
-        parts.sockets = std::make_shared<NativeSocketSource>(info->folders());
+        parts.sockets = std::make_shared<NativeSocketSource>(
+            info->folders(), 4,
+            options.oneScan ? NativeSocketSource::Scans::once
+                            : NativeSocketSource::Scans::repeated);
         parts.workingDirectory = [info](int32_t pid) { return info->workingDirectory(pid); };
     }
     parts.detectTerminal = [info](int32_t pid) { return detectTerminal(*info, pid); };
@@ -111,33 +113,6 @@ SystemParts systemParts(const SystemPartsOptions& options) {
     };
     parts.loginItem = std::make_shared<XdgAutostartLoginItem>();
     return parts;
-}
-
-TarnwickViewModel::Dependencies systemDependencies(const SystemParts& parts) {
-    TarnwickViewModel::Dependencies d;
-    d.sockets = parts.sockets;
-    d.info = parts.info;
-    d.workingDirectory = parts.workingDirectory;
-    d.detectTerminal = parts.detectTerminal;
-    d.detectWatcher = parts.detectWatcher;
-    d.preferencesPath = Preferences::defaultPath();
-    d.loginItem = parts.loginItem;
-    d.focusTerminal = [activate = parts.activateTerminal](
-                          TerminalKind kind, const std::optional<std::string>& tty,
-                          const std::optional<std::string>& cwd, int32_t pid,
-                          std::function<void(const TerminalOutcome&)> done) {
-        WorkQueue::detached().post([=] { done(activate(kind, tty, cwd, pid)); });
-    };
-    d.schemeProbe = parts.schemeProbe;
-    d.urlOpener = parts.urlOpener;
-    d.signaller = parts.signaller;
-    d.containers = parts.containers;
-    d.followContainerLog = [follow =
-                                parts.followContainerLog](const ContainerInfo& container,
-                                                          const std::optional<std::string>& cwd) {
-        WorkQueue::detached().post([=] { follow(container, cwd); });
-    };
-    return d;
 }
 
 } // namespace tarnwick

@@ -1,6 +1,11 @@
 #pragma once
 
-#include "state/TarnwickViewModel.hpp"
+#include "discovery/ContainerSource.hpp"
+#include "discovery/ScanPipeline.hpp"
+#include "state/DesktopActions.hpp"
+#include "state/LoginItem.hpp"
+#include "state/ProcessSignaller.hpp"
+#include "state/UrlOpener.hpp"
 #include "terminal/TerminalActivation.hpp"
 
 #include <memory>
@@ -9,6 +14,7 @@ namespace tarnwick {
 
 struct SystemPartsOptions {
     bool useLsof = false; // find the sockets with lsof instead of the kernel's tables
+    bool oneScan = false; // no later scan follows, so the sockets' walk keeps nothing for one
     TerminalBackendConfig terminal{};
 };
 
@@ -21,24 +27,18 @@ struct SystemParts {
     TerminalDetector detectTerminal;
     WatcherDetector detectWatcher;
     // Brings the row's terminal or editor to the front; blocks until done.
-    std::function<TerminalOutcome(TerminalKind kind, const std::optional<std::string>& tty,
-                                  const std::optional<std::string>& cwd, int32_t pid)>
-        activateTerminal;
-    TarnwickViewModel::SchemeProbe schemeProbe; // blocks up to its time-out
+    TerminalFocus activateTerminal;
+    SchemeProbe schemeProbe; // blocks up to its time-out
     std::shared_ptr<UrlOpener> urlOpener;
     std::shared_ptr<ProcessSignaller> signaller;
     std::shared_ptr<ContainerSource> containers;
     // Opens a terminal that follows the container's log; blocks until it has started.
-    TarnwickViewModel::ContainerLogAction followContainerLog;
+    ContainerLogAction followContainerLog;
     std::shared_ptr<LoginItem> loginItem;
 
     DiscoverySources discoverySources() const;
 };
 
 SystemParts systemParts(const SystemPartsOptions& options = {});
-
-// The view model's dependencies from those parts and the user's preferences file; the
-// terminal action is handed to the detached work queue, so the caller never waits.
-TarnwickViewModel::Dependencies systemDependencies(const SystemParts& parts = systemParts());
 
 } // namespace tarnwick

@@ -2,6 +2,7 @@
 
 #include "base/WorkQueue.hpp"
 #include "discovery/ScanPipeline.hpp"
+#include "state/DesktopActions.hpp"
 #include "state/HotKeyConfig.hpp"
 #include "state/HotKeyStatus.hpp"
 #include "state/KeyEvent.hpp"
@@ -38,9 +39,8 @@ public:
         std::function<void(TerminalKind kind, const std::optional<std::string>& tty,
                            const std::optional<std::string>& cwd, int32_t pid,
                            std::function<void(const TerminalOutcome& outcome)> done)>;
-    using SchemeProbe = std::function<std::string(int64_t port, double timeoutSeconds)>;
-    using ContainerLogAction =
-        std::function<void(const ContainerInfo& container, const std::optional<std::string>& cwd)>;
+    using SchemeProbe = tarnwick::SchemeProbe;
+    using ContainerLogAction = tarnwick::ContainerLogAction;
 
     // What the object asks of the machine; the system's own parts come from
     // systemDependencies(), tests pass fakes.

@@ -3,7 +3,8 @@
 #include "app/cli/Commands.hpp"
 #include "app/cli/DescriptorBuffer.hpp"
 #include "app/cli/options/CommandTable.hpp"
-#include "app/tray/TrayApplication.hpp"
+#include "base/AppId.hpp"
+#include "base/CompanionProgram.hpp"
 #include "base/UnicodeText.hpp"
 #include "base/Version.hpp"
 
@@ -16,20 +17,38 @@
 
 namespace tarnwick::cli {
 
-// Declared here, not with the other commands: it belongs to the tray's channel rather than
-// to the rows.
-int runToggle(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-
 namespace {
+
+// Replaces this process with the companion program `name`, handing it `args`; returns only
+// when it cannot be started.
+int execCompanion(std::string_view name, const std::vector<std::string>& args, std::ostream& err) {
+    const auto self = ownProgram();
+    const auto program = self ? companionProgram(*self, name) : std::nullopt;
+    if (!program) {
+        err << "tarnwick: " << name << " is missing beside " << self.value_or("tarnwick")
+            << "; reinstall Tarnwick\n";
+        return 1;
+    }
+    std::vector<char*> argv{const_cast<char*>(program->c_str())};
+    for (const auto& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    err.flush();
+    ::execv(program->c_str(), argv.data());
+    err << "tarnwick: cannot start " << *program << ": " << std::strerror(errno) << '\n';
+    return 1;
+}
 
 struct Command {
     std::string_view name;
     int (*run)(const std::vector<std::string>&, std::ostream&, std::ostream&, const CommandParts&);
 };
 
+// The tray's channel is Qt's: its program loads QtCore, the others do not.
 int runToggleCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                      const CommandParts&) {
-    return runToggle(args, out, err);
+    out.flush();
+    return execCompanion(kToggleProgram, args, err);
 }
 
 // The table's commands, each with what runs it.
@@ -78,7 +97,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
 int main(int argc, char** argv) {
     holdClosedStandardDescriptors();
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return tray::runTray(argc, argv);
+    if (args.empty() || (args.size() == 1 && args[0] == autostartArgument))
+        return execCompanion(kTrayProgram, args, std::cerr);
     DescriptorBuffer output(STDOUT_FILENO);
     std::ostream out(&output);
     const int status = runCommand(args, out, std::cerr, commandParts());

@@ -11,7 +11,8 @@
 namespace tarnwick::cli {
 
 std::vector<PortProcess> scanRows(const ScanOptions& options, const CommandParts& parts) {
-    const SystemParts system = parts.system({.useLsof = options.useLsof});
+    const SystemParts system =
+        parts.system({.useLsof = options.useLsof, .oneScan = options.interval <= 0});
     ScanPipeline pipeline(system.discoverySources());
     if (options.interval <= 0) return pipeline.scan(options.showAll, ScanPipeline::Sampling::once);
     pipeline.scan(options.showAll);

@@ -11,6 +11,8 @@
 #include "ui/style/InstantTooltip.hpp"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
 
 namespace tarnwick::tray {
 
@@ -45,13 +47,21 @@ void AppDelegate::applicationDidFinishLaunching() {
     connect(statusItem_.get(), &StatusItem::openRequested, this, &AppDelegate::showPanel);
     connect(statusItem_.get(), &StatusItem::settingsRequested, this, &AppDelegate::openSettings);
     connect(statusItem_.get(), &StatusItem::quitRequested, this, &AppDelegate::quitRequested);
+    connect(statusItem_.get(), &StatusItem::hostChanged, this, [this] {
+        if (!isInTray_) pollTray();
+    });
 
     chrome_ = new ui::MenuWindowChrome(*viewModel_, currentMenuWidth_, [this](QSizeF size) {
         contentSizeDidChange(size.width(), size.height());
     });
     menuPanel_ = std::make_unique<MenuPanel>(chrome_);
     menuPanel_->setGeometry(0, 0, int(maximumMenuWidth), 200);
-    connect(menuPanel_.get(), &MenuPanel::resignedActive, this, &AppDelegate::closePanel);
+    // Where clicks elsewhere can be watched, losing the focus (to a browser or terminal the
+    // panel opened) leaves the panel open; elsewhere it is the sign of a click outside.
+    clickMonitor_ = desktop_->makeClickMonitor([this] { clickedElsewhere(); });
+    connect(menuPanel_.get(), &MenuPanel::resignedActive, this, [this] {
+        if (!clickMonitor_ || !clickMonitor_->isRunning()) closePanel();
+    });
     connect(menuPanel_.get(), &MenuPanel::closeRequested, this, &AppDelegate::closePanel);
     connect(menuPanel_.get(), &MenuPanel::aboutToMap, this, [this] {
         if (menuPanel_->presentation() == MenuPanel::Presentation::popup)
@@ -60,20 +70,25 @@ void AppDelegate::applicationDidFinishLaunching() {
     connect(chrome_, &ui::MenuWindowChrome::quitRequested, this, &AppDelegate::quitRequested);
     connect(chrome_, &ui::MenuWindowChrome::settingsRequested, this, &AppDelegate::openSettings);
 
+    // By hand where no tray is in sight, nothing would show while we waited: the window at
+    // once, which a tray that comes later still replaces.
+    bool windowAtOnce = false;
     if (desktop_->isTrayAvailable()) {
         enterTray();
     } else {
         trayWait_.start();
         trayPoll_.start(options_.trayPollMs);
+        windowAtOnce = !options_.autostarted && !desktop_->isTrayExpected();
     }
 
-    // The count as published, repeats dropped, applied on a later turn of the event loop.
+    // The count as published, repeats dropped, applied on a later turn of the event loop. The
+    // list comes filtered by the show-all preference it was scanned with, which names it.
     auto countChanged = [this] {
-        const qsizetype count = qsizetype(viewModel_->processes().size());
+        const std::pair count{qsizetype(viewModel_->processes().size()), viewModel_->showAll()};
         if (publishedCount_ == count) return;
         publishedCount_ = count;
         QMetaObject::invokeMethod(
-            this, [this, count] { publishCount(count); }, Qt::QueuedConnection);
+            this, [this, count] { publishCount(count.first, count.second); }, Qt::QueuedConnection);
     };
     connect(viewModel_.get(), &TarnwickViewModel::processesChanged, this, countChanged);
     countChanged();
@@ -99,13 +114,19 @@ void AppDelegate::applicationDidFinishLaunching() {
     QCoreApplication::instance()->installEventFilter(keyForwarder_);
 
     viewModel_->startMonitoring();
+    if (windowAtOnce) {
+        enterWindow();
+        showPanel();
+    }
 }
 
 void AppDelegate::togglePopover() {
     if (menuPanel_ && menuPanel_->isVisible())
         closePanel();
-    else
+    else if (!closedByClick_.isValid() ||
+             closedByClick_.elapsed() > QGuiApplication::styleHints()->mouseDoubleClickInterval())
         openPanel(false);
+    closedByClick_.invalidate();
 }
 
 void AppDelegate::openPanel(bool keyboardNavigation) {
@@ -115,7 +136,9 @@ void AppDelegate::openPanel(bool keyboardNavigation) {
     if (isInTray_) {
         pointerButton_.reset();
         if (!statusItem_->geometry()) {
-            const Point pointer = desktop_->pointer();
+            // Where the host says it was clicked; the pointer where it does not say.
+            const auto clicked = statusItem_->activationPoint();
+            const Point pointer = clicked ? toPlacement(*clicked) : desktop_->pointer();
             pointerButton_ = pointerButton(pointer, screenAt(desktop_->screens(), pointer));
         }
         const Rect button = statusButtonRect();
@@ -135,6 +158,7 @@ void AppDelegate::openPanel(bool keyboardNavigation) {
         sizeWindow();
     }
     menuPanel_->present();
+    if (clickMonitor_ && isInTray_) clickMonitor_->start();
     // Again once mapped: after a change of window type Qt maps a native window made anew,
     // which the mark before mapping missed.
     if (isInTray_) desktop_->keepOutOfTaskbar(*menuPanel_->windowHandle());
@@ -151,10 +175,24 @@ void AppDelegate::toggleFromShortcut() {
 }
 
 void AppDelegate::closePanel() {
+    if (clickMonitor_) clickMonitor_->stop();
     if (!menuPanel_ || !menuPanel_->isVisible()) return;
     panelAnchorTopY_.reset();
     menuPanel_->hide();
     viewModel_->menuDidClose();
+}
+
+void AppDelegate::clickedElsewhere() {
+    if (!menuPanel_ || !menuPanel_->isVisible()) return;
+    const Point pointer = desktop_->pointer();
+    // The icon's own click toggles the panel itself.
+    if (const auto icon = statusItem_->geometry(); icon && toPlacement(*icon).contains(pointer))
+        return;
+    if (toPlacement(menuPanel_->geometry()).contains(pointer)) return;
+    closePanel();
+    // A host that keeps the icon's place to itself sends the click that closed the panel on to
+    // the icon as an activation too: that one must not open it again.
+    if (!statusItem_->geometry()) closedByClick_.start();
 }
 
 void AppDelegate::showPanel() {
@@ -167,6 +205,8 @@ void AppDelegate::showPanel() {
 }
 
 void AppDelegate::openSettings() {
+    // The panel stays on top of every window: it gives way to the one the user asked for.
+    closePanel();
     if (!settingsWindow_) {
         settingsWindow_ = std::make_unique<ui::SettingsWindow>(*viewModel_, keyLayout_.get());
     }
@@ -219,10 +259,15 @@ void AppDelegate::positionPanel() {
         const QSizeF natural = chrome_->sizeThatFits(currentMenuWidth_);
         content = {natural.width(), natural.height()};
     }
-    const auto frame = panelFrame(button, *screen, panelAnchorTopY_, content);
+    // Once open, a new size keeps still the edge a bottom bar's panel is being used at.
+    const auto frame =
+        menuPanel_->isVisible() && panelAnchorTopY_
+            ? openPanelFrame(button, *screen, *panelAnchorTopY_, content,
+                             toPlacement(menuPanel_->geometry()), desktop_->pointer())
+            : panelFrame(button, *screen, panelAnchorTopY_, content);
     if (!frame) return;
     const QRect target = toQRect(*frame);
-    if (menuPanel_->geometry() != target) menuPanel_->setGeometry(target);
+    menuPanel_->place(target);
 }
 
 void AppDelegate::sizeWindow() {
@@ -233,8 +278,8 @@ void AppDelegate::sizeWindow() {
     if (menuPanel_->size() != target) menuPanel_->resize(target);
 }
 
-void AppDelegate::publishCount(qsizetype count) {
-    if (statusItem_) statusItem_->setCount(count);
+void AppDelegate::publishCount(qsizetype count, bool allPorts) {
+    if (statusItem_) statusItem_->setCount(count, allPorts);
     if (menuPanel_) menuPanel_->setWindowTitle(windowTitle(count));
 }
 

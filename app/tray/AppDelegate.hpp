@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace tarnwick {
 class GlobalHotKey;
@@ -23,6 +24,7 @@ class SettingsWindow;
 
 namespace tarnwick::tray {
 
+class ClickMonitor;
 class KeyForwarder;
 class MenuPanel;
 
@@ -36,6 +38,9 @@ public:
     struct Options {
         int trayWaitMs = 30'000; // how long a tray host may take to appear at start
         int trayPollMs = 1'000;
+        // Started at login, where the panel with the tray may come after us: wait for it even
+        // where none is in sight.
+        bool autostarted = false;
     };
 
     AppDelegate(TarnwickViewModel::Dependencies dependencies, std::unique_ptr<Desktop> desktop,
@@ -89,8 +94,9 @@ private:
     void updatePanelAnchor(const Rect& button, const std::optional<Screen>& screen);
     void positionPanel();
     void sizeWindow();
-    void publishCount(qsizetype count);
+    void publishCount(qsizetype count, bool allPorts);
     void activated(QSystemTrayIcon::ActivationReason reason);
+    void clickedElsewhere();
     void subscribeHotKey();
     void applyHotKey(bool enabled, const HotKeyConfig& config, bool recording);
     void pollTray();
@@ -107,11 +113,14 @@ private:
     std::unique_ptr<KeyLayout> keyLayout_;
     std::unique_ptr<ui::SettingsWindow> settingsWindow_;
     KeyForwarder* keyForwarder_ = nullptr; // a child
+    std::unique_ptr<ClickMonitor> clickMonitor_;
+    QElapsedTimer closedByClick_; // since a click elsewhere closed the panel
     double currentMenuWidth_ = maximumMenuWidth;
     Size latestContentSize_;
     std::optional<PanelAnchor> panelAnchorTopY_;
     std::optional<Rect> pointerButton_; // where the icon was clicked, when the host hides it
-    std::optional<qsizetype> publishedCount_;
+    std::optional<std::pair<qsizetype, bool>> publishedCount_; // and whether all ports
+
     bool isInTray_ = false;
     bool isWindow_ = false;
     QTimer trayPoll_;

@@ -4,6 +4,7 @@
 #include "ui/style/RoundedRect.hpp"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPlatformSurfaceEvent>
 #include <QRegion>
@@ -32,6 +33,8 @@ MenuPanel::MenuPanel(ui::MenuWindowChrome* chrome) : chrome_(chrome) {
 void MenuPanel::setPresentation(Presentation presentation) {
     if (presentation == presentation_) return;
     presentation_ = presentation;
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setWindowFlags(presentation == Presentation::popup ? kPopupFlags : Qt::WindowFlags(Qt::Window));
     applyShape();
 }
@@ -46,6 +49,13 @@ void MenuPanel::present() {
     raise();
     activateWindow();
     chrome_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void MenuPanel::place(const QRect& frame) {
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+        presentation_ == Presentation::popup)
+        setFixedSize(frame.size());
+    if (geometry() != frame) setGeometry(frame);
 }
 
 bool MenuPanel::event(QEvent* event) {

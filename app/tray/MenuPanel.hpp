@@ -29,6 +29,9 @@ public:
     void setTranslucent(bool translucent);
     // Shows, raises and activates, and gives the content the keyboard focus.
     void present();
+    // Puts the popup at `frame`. On native Wayland, where the compositor places it, at a fixed
+    // size: tiling compositors float a window whose size cannot change.
+    void place(const QRect& frame);
 
 signals:
     // The popup lost activation: a click elsewhere.

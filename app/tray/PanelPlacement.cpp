@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace tarnwick::tray {
 
@@ -122,6 +123,18 @@ std::optional<Rect> panelFrame(const Rect& button, const Screen& screen,
     x = std::max(x, area.minX());
     x = std::min(x, area.maxX() - width); // a panel wider than the area keeps its right edge in
     return fromTopEdge(a.edge, {x, a.top - height, width, height});
+}
+
+std::optional<Rect> openPanelFrame(const Rect& button, const Screen& screen,
+                                   const PanelAnchor& anchor, Size content, const Rect& current,
+                                   Point pointer) {
+    const auto frame = panelFrame(button, screen, anchor, content);
+    if (!frame || anchor.edge != TrayEdge::bottom || !current.contains(pointer)) return frame;
+    // y up: the far edge is the top; the anchor is on the bottom, negated.
+    const double nearEdge = current.minY(), farEdge = current.maxY();
+    if (std::abs(pointer.y - farEdge) >= std::abs(pointer.y - nearEdge)) return frame;
+    const double bottom = std::max(farEdge - frame->height, -anchor.top);
+    return Rect{frame->x, bottom, frame->width, frame->height};
 }
 
 } // namespace tarnwick::tray

@@ -94,4 +94,13 @@ PanelAnchor panelAnchor(const Rect& button, const std::optional<Screen>& screen)
 std::optional<Rect> panelFrame(const Rect& button, const Screen& screen,
                                const std::optional<PanelAnchor>& anchor, Size content);
 
+// The frame for a new content size while the panel stands open at `current`. On a bottom bar
+// the header is at the panel's far edge: when the pointer is on the panel nearer that edge,
+// the far edge stays where it is and the near one moves, up to the anchor and never past it,
+// so a control under the pointer stays under it. Otherwise, and at the other edges, as
+// panelFrame.
+std::optional<Rect> openPanelFrame(const Rect& button, const Screen& screen,
+                                   const PanelAnchor& anchor, Size content, const Rect& current,
+                                   Point pointer);
+
 } // namespace tarnwick::tray

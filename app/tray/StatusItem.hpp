@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMenu>
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 #include <QSystemTrayIcon>
 
@@ -19,11 +21,16 @@ public:
     // The icon's rectangle in Qt's global coordinates; none when the host does not tell
     // (StatusNotifier hosts never do).
     virtual std::optional<QRect> geometry() const = 0;
-    // The row count, drawn into the icon and named in the tooltip.
-    virtual void setCount(qsizetype count) = 0;
+    // The row count, drawn into the icon and named in the tooltip as development servers, or
+    // as listening ports when `allPorts`.
+    virtual void setCount(qsizetype count, bool allPorts) = 0;
     virtual void setVisible(bool visible) = 0;
     // A notification from the icon, for what went wrong out of the user's sight.
     virtual void showMessage(const QString& text) = 0;
+    // Where the host said the icon was clicked, when it says so (StatusNotifier hosts may).
+    virtual std::optional<QPoint> activationPoint() const { return std::nullopt; }
+    // Whether a tray host is there to show the icon.
+    virtual bool isHostAvailable() const { return true; }
 
 signals:
     void activated(QSystemTrayIcon::ActivationReason reason);
@@ -31,6 +38,11 @@ signals:
     void openRequested();
     void settingsRequested();
     void quitRequested();
+    // A tray host came or went.
+    void hostChanged();
 };
+
+// The icon's menu: "Open Tarnwick", "Settings…" and "Quit", each emitting `item`'s signal.
+void addStatusMenuActions(QMenu& menu, StatusItem& item);
 
 } // namespace tarnwick::tray

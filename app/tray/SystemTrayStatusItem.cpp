@@ -2,26 +2,13 @@
 
 #include "app/tray/TrayBadge.hpp"
 
-#include <QPixmap>
-
 namespace tarnwick::tray {
 
 SystemTrayStatusItem::SystemTrayStatusItem(QObject* parent) : StatusItem(parent), base_(appIcon()) {
-    menu_.setObjectName("statusMenu");
-    menu_.setAccessibleName("Tarnwick");
-    QAction* open = menu_.addAction("Open Tarnwick");
-    open->setObjectName("openAction");
-    QAction* settings = menu_.addAction("Settings...");
-    settings->setObjectName("settingsAction");
-    QAction* quit = menu_.addAction("Quit");
-    quit->setObjectName("quitAction");
-    connect(open, &QAction::triggered, this, &StatusItem::openRequested);
-    connect(settings, &QAction::triggered, this, &StatusItem::settingsRequested);
-    connect(quit, &QAction::triggered, this, &StatusItem::quitRequested);
-
+    addStatusMenuActions(menu_, *this);
     icon_.setContextMenu(&menu_);
     connect(&icon_, &QSystemTrayIcon::activated, this, &StatusItem::activated);
-    setCount(0);
+    setCount(0, false);
 }
 
 std::optional<QRect> SystemTrayStatusItem::geometry() const {
@@ -30,9 +17,9 @@ std::optional<QRect> SystemTrayStatusItem::geometry() const {
     return rect;
 }
 
-void SystemTrayStatusItem::setCount(qsizetype count) {
-    icon_.setIcon(QIcon(QPixmap::fromImage(badgeImage(base_, count))));
-    icon_.setToolTip(trayToolTip(count));
+void SystemTrayStatusItem::setCount(qsizetype count, bool allPorts) {
+    icon_.setIcon(badgeIcon(base_, count));
+    icon_.setToolTip(trayToolTip(count, allPorts));
 }
 
 void SystemTrayStatusItem::setVisible(bool visible) {

@@ -15,7 +15,7 @@ public:
     explicit SystemTrayStatusItem(QObject* parent = nullptr);
 
     std::optional<QRect> geometry() const override;
-    void setCount(qsizetype count) override;
+    void setCount(qsizetype count, bool allPorts) override;
     void setVisible(bool visible) override;
     void showMessage(const QString& text) override;
 

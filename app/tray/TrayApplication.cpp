@@ -7,11 +7,13 @@
 #include "app/tray/SingleInstance.hpp"
 #include "app/tray/TrayBadge.hpp"
 #include "app/tray/linux/PortalHotKeyBackend.hpp"
+#include "app/tray/linux/PortalRegistry.hpp"
 #include "app/tray/linux/X11HotKeyBackend.hpp"
 #include "app/tray/linux/X11KeyLayout.hpp"
+#include "base/AppId.hpp"
 #include "base/Environment.hpp"
 #include "base/SystemLog.hpp"
-#include "state/SystemParts.hpp"
+#include "state/SystemDependencies.hpp"
 
 #include <QApplication>
 
@@ -27,10 +29,11 @@ namespace tarnwick::tray {
 
 namespace {
 
-// Qt picks xcb for DISPLAY unless told otherwise; other platforms are its to judge.
+// Through XWayland where a Wayland session offers it: only an X11 window can be placed under
+// the icon and kept on top. QT_QPA_PLATFORM still chooses.
 bool usesX11() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (platform.isEmpty()) return !environmentHas("WAYLAND_DISPLAY");
+    if (platform.isEmpty()) return environmentHas("DISPLAY") || !environmentHas("WAYLAND_DISPLAY");
     return platform.startsWith("xcb");
 }
 
@@ -97,7 +100,7 @@ std::optional<int> settleInstance(const QString& name,
 
 } // namespace
 
-int runTray(int argc, char** argv) {
+int runTray(int argc, char** argv, bool autostarted) {
     if (const auto problem = displayProblem(false)) {
         std::cerr << *problem << '\n';
         return 1;
@@ -120,18 +123,36 @@ int runTray(int argc, char** argv) {
         return *status;
     }
 
-    // The window class and the desktop entry's name; no display name, which Qt would append
-    // to every window title.
+    // The program's name (which Qt would append to window titles as a display name otherwise),
+    // and the app id as the desktop entry's name, the Wayland app id and the X11 instance name.
+    // The platform is given as an argument rather than in the environment, which the
+    // terminals and editors we start would inherit.
     QApplication::setApplicationName("tarnwick");
-    QApplication::setDesktopFileName("tarnwick");
-    QApplication app(argc, argv);
+    QApplication::setDesktopFileName(QString::fromLatin1(appId));
+    std::vector<char*> arguments(argv, argv + argc);
+    char platformOption[] = "-platform", xcb[] = "xcb", nameOption[] = "-name";
+    std::string x11Instance = appId;
+    if (usesX11() && !environmentHas("QT_QPA_PLATFORM")) {
+        arguments.push_back(platformOption);
+        arguments.push_back(xcb);
+    }
+    if (usesX11()) {
+        arguments.push_back(nameOption);
+        arguments.push_back(x11Instance.data());
+    }
+    int argumentCount = int(arguments.size());
+    arguments.push_back(nullptr);
+    QApplication app(argumentCount, arguments.data());
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(appIcon());
     quitOnTerminationSignals(app);
 
     std::optional<SingleInstance> instance;
     if (claim) instance.emplace(instanceName, std::move(*claim));
-    AppDelegate delegate(systemDependencies(), std::make_unique<QtDesktop>(), {});
+
+    registerWithPortal(QDBusConnection::sessionBus(), QString::fromLatin1(appId));
+    AppDelegate delegate(systemDependencies(), std::make_unique<QtDesktop>(),
+                         {.autostarted = autostarted});
     delegate.setKeyLayout(keyLayoutForApplication());
     delegate.setHotKey(std::make_unique<GlobalHotKey>(hotKeyBackend()));
     if (instance) {
@@ -140,8 +161,12 @@ int runTray(int argc, char** argv) {
         QObject::connect(&*instance, &SingleInstance::toggleRequested, &delegate,
                          &AppDelegate::toggleFromShortcut);
     }
-    QObject::connect(&delegate, &AppDelegate::quitRequested, &app, &QApplication::quit,
-                     Qt::QueuedConnection);
+    // Not QApplication::quit: it first asks every window to close, and the panel refuses (its
+    // owner hides it instead), which cancels the quit whenever the panel comes before an open
+    // Settings window in Qt's unordered list of windows.
+    QObject::connect(
+        &delegate, &AppDelegate::quitRequested, &app, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
     delegate.applicationDidFinishLaunching();
     return app.exec();
 }

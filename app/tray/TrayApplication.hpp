@@ -12,7 +12,8 @@ namespace tarnwick::tray {
 std::optional<std::string> displayProblem(bool tryConnecting);
 
 // `tarnwick` without a command: the tray icon and its panel, one per user and display.
-// Returns the exit status.
-int runTray(int argc, char** argv);
+// `autostarted` when the login started it (`tarnwick --autostart`): it then waits for a tray
+// host even where none is in sight. Returns the exit status.
+int runTray(int argc, char** argv, bool autostarted = false);
 
 } // namespace tarnwick::tray

@@ -1,8 +1,11 @@
 #include "app/tray/TrayBadge.hpp"
 
+#include "base/AppId.hpp"
+
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPixmap>
 
 #include <algorithm>
 
@@ -11,24 +14,28 @@ namespace tarnwick::tray {
 namespace {
 
 constexpr int kMaximumShown = 99;
+// At 64 pixels; other sizes scale them.
 constexpr double kPillHeight = 46;
 constexpr double kRim = 3;
-constexpr double kDigitHeight = 32; // cap height of the digits, in icon pixels
+constexpr double kDigitHeight = 32; // cap height of the digits
+constexpr double kDigitPadding = 8; // each side, between the digits and the rim
 const QColor kInk(0x1f, 0x23, 0x28);
+constexpr int kIconSizes[] = {16, 22, 24, 32, 44, 48, 64};
 
-// The text as an outline scaled so its digits stand kDigitHeight tall, narrowed when wide.
-QPainterPath digitsPath(const QString& text, double maximumWidth) {
+// A bold font whose digits stand `capHeight` tall, made smaller (never narrowed, which blurs
+// the strokes) until `text` fits `maximumWidth`.
+QFont digitFont(const QString& text, double capHeight, double maximumWidth) {
     QFont font;
-    font.setPixelSize(100);
     font.setWeight(QFont::Bold);
-    QPainterPath path;
-    path.addText(0, 0, font, text);
-    const QRectF bounds = path.boundingRect();
-    const double scale = std::min(kDigitHeight / bounds.height(), maximumWidth / bounds.width());
-    QTransform transform;
-    transform.scale(scale, scale);
-    transform.translate(-bounds.center().x(), -bounds.center().y());
-    return transform.map(path);
+    // Digits a little closer than the font sets them: more height for the same width.
+    font.setLetterSpacing(QFont::PercentageSpacing, 92);
+    font.setPixelSize(100);
+    const double perPixel = QFontMetricsF(font).capHeight() / 100;
+    for (int pixels = std::max(6, int(std::lround(capHeight / perPixel))); pixels >= 6; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetricsF(font).horizontalAdvance(text) <= maximumWidth) break;
+    }
+    return font;
 }
 
 } // namespace
@@ -37,9 +44,14 @@ QString statusTitle(qsizetype count) {
     return count < 1 ? QString() : QStringLiteral(" %1").arg(count);
 }
 
-QString trayToolTip(qsizetype count) {
-    const QString title = statusTitle(count);
-    return title.isEmpty() ? QStringLiteral("Tarnwick") : QStringLiteral("Tarnwick\n") + title;
+QString trayToolTip(qsizetype count, bool allPorts) {
+    const qsizetype n = std::max<qsizetype>(count, 0);
+    const QString what =
+        allPorts ? (n == 1 ? QStringLiteral("listening port") : QStringLiteral("listening ports"))
+                 : (n == 1 ? QStringLiteral("development server")
+                           : QStringLiteral("development servers"));
+    return QStringLiteral("Tarnwick: %1 %2")
+        .arg(n == 0 ? QStringLiteral("no") : QString::number(n), what);
 }
 
 QString windowTitle(qsizetype count) {
@@ -53,12 +65,12 @@ QString badgeText(qsizetype count) {
 }
 
 QIcon appIcon() {
-    return QIcon::fromTheme(QStringLiteral("tarnwick"),
+    return QIcon::fromTheme(QString::fromLatin1(appId),
                             QIcon(QStringLiteral(":/tarnwick/icons/tarnwick.svg")));
 }
 
-QImage badgeImage(const QIcon& base, qsizetype count) {
-    QImage image(badgeIconSize, badgeIconSize, QImage::Format_ARGB32_Premultiplied);
+QImage badgeImage(const QIcon& base, qsizetype count, int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -66,18 +78,37 @@ QImage badgeImage(const QIcon& base, qsizetype count) {
     const QString text = badgeText(count);
     if (text.isEmpty()) return image;
 
-    const double inner = badgeIconSize - 2 * kRim;
-    const QPainterPath digits = digitsPath(text, inner - 10);
-    const double width = std::clamp(digits.boundingRect().width() + 16, kPillHeight, inner);
-    const QRectF pill(badgeIconSize - kRim / 2 - width, badgeIconSize - kRim / 2 - kPillHeight,
-                      width, kPillHeight);
-    painter.setPen(QPen(kInk, kRim));
+    const double scale = size / double(badgeIconSize);
+    const double rim = std::max(1.0, std::round(kRim * scale));
+    const double pillHeight = std::round(kPillHeight * scale);
+    const double inner = size - rim;
+    // "99+" at 22 pixels needs all of the pill's width: the padding gives way before the digits.
+    const double padding = text.size() > 2
+                               ? std::max(0.0, std::floor(kDigitPadding * scale / 2 - 1))
+                               : std::max(1.0, std::round(kDigitPadding * scale));
+    const QFont font = digitFont(text, kDigitHeight * scale, inner - rim - 2 * padding);
+    const QFontMetricsF metrics(font);
+    const double advance = metrics.horizontalAdvance(text);
+    const double width = std::clamp(std::ceil(advance) + 2 * padding + rim, pillHeight, inner);
+    // On whole pixels, the rim's line centred on the pill's edge.
+    const QRectF pill(size - rim / 2 - width, size - rim / 2 - pillHeight, width, pillHeight);
+    painter.setPen(QPen(kInk, rim));
     painter.setBrush(Qt::white);
-    painter.drawRoundedRect(pill, kPillHeight / 2, kPillHeight / 2);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kInk);
-    painter.drawPath(digits.translated(pill.center()));
+    painter.drawRoundedRect(pill, pillHeight / 2, pillHeight / 2);
+
+    painter.setFont(font);
+    painter.setPen(kInk);
+    const QPointF baseline(std::round(pill.center().x() - advance / 2),
+                           std::round(pill.center().y() + metrics.capHeight() / 2));
+    painter.drawText(baseline, text);
     return image;
+}
+
+QIcon badgeIcon(const QIcon& base, qsizetype count) {
+    QIcon icon;
+    for (const int size : kIconSizes)
+        icon.addPixmap(QPixmap::fromImage(badgeImage(base, count, size)));
+    return icon;
 }
 
 } // namespace tarnwick::tray

@@ -3,6 +3,7 @@
 #include "discovery/ListenAddress.hpp"
 #include "discovery/linux/ListenerCommandCache.hpp"
 #include "discovery/linux/ListeningSocketTable.hpp"
+#include "discovery/linux/OwnerWalk.hpp"
 #include "discovery/linux/ProcessFolders.hpp"
 #include "discovery/linux/SocketOwnerMap.hpp"
 
@@ -14,22 +15,25 @@
 namespace tarnwick {
 
 struct NativeSocketSource::State {
-    State(std::shared_ptr<ProcessFolders> shared, unsigned threads)
-        : folders(std::move(shared)), owners(folders, threads) {}
+    State(std::shared_ptr<ProcessFolders> shared, unsigned threads, Scans kind)
+        : folders(std::move(shared)), walkThreads(threads), scans(kind), owners(folders, threads) {}
 
     std::shared_ptr<ProcessFolders> folders;
+    unsigned walkThreads;
+    Scans scans;
     // The application may run two scans at once; the second waits for the first.
     std::mutex mutex;
     SocketOwnerMap owners;
     ListenerCommandCache commands;
 };
 
-NativeSocketSource::NativeSocketSource(std::string procRoot, unsigned walkThreads)
-    : NativeSocketSource(std::make_shared<ProcessFolders>(std::move(procRoot)), walkThreads) {}
+NativeSocketSource::NativeSocketSource(std::string procRoot, unsigned walkThreads, Scans scans)
+    : NativeSocketSource(std::make_shared<ProcessFolders>(std::move(procRoot)), walkThreads,
+                         scans) {}
 
 NativeSocketSource::NativeSocketSource(std::shared_ptr<ProcessFolders> folders,
-                                       unsigned walkThreads)
-    : state_(std::make_unique<State>(std::move(folders), walkThreads)) {}
+                                       unsigned walkThreads, Scans scans)
+    : state_(std::make_unique<State>(std::move(folders), walkThreads, scans)) {}
 
 NativeSocketSource::~NativeSocketSource() = default;
 
@@ -46,7 +50,9 @@ std::vector<ListeningPort> NativeSocketSource::scan() {
         sockets.emplace(socket.inode, &socket);
         inodes.insert(socket.inode);
     }
-    auto holdings = state_->owners.update(inodes);
+    auto holdings = state_->scans == Scans::once
+                        ? walkOwnersOnce(*state_->folders, inodes, 2 * state_->walkThreads)
+                        : state_->owners.update(inodes);
 
     std::vector<ListeningPort> result;
     for (size_t begin = 0; begin < holdings.size();) {

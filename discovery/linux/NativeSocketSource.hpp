@@ -14,11 +14,16 @@ class ProcessFolders;
 // and walks descriptors only where something changed, while giving what a fresh scan gives.
 class NativeSocketSource final : public ListeningSocketSource {
 public:
+    // Whether later scans follow: a lone scan (a command's) keeps nothing for them.
+    enum class Scans { repeated, once };
+
     // `walkThreads` bounds the threads of a walk of many processes (a cold scan).
-    explicit NativeSocketSource(std::string procRoot = "/proc", unsigned walkThreads = 4);
+    explicit NativeSocketSource(std::string procRoot = "/proc", unsigned walkThreads = 4,
+                                Scans scans = Scans::repeated);
     // Reads the processes through `folders`, shared with the process information, so that a
     // scan of both reads each process once.
-    explicit NativeSocketSource(std::shared_ptr<ProcessFolders> folders, unsigned walkThreads = 4);
+    explicit NativeSocketSource(std::shared_ptr<ProcessFolders> folders, unsigned walkThreads = 4,
+                                Scans scans = Scans::repeated);
     ~NativeSocketSource() override;
     NativeSocketSource(const NativeSocketSource&) = delete;
     NativeSocketSource& operator=(const NativeSocketSource&) = delete;

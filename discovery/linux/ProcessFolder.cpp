@@ -62,6 +62,11 @@ std::shared_ptr<ProcessFolder> ProcessFolder::openAt(int directoryFd, const char
     return std::shared_ptr<ProcessFolder>(new ProcessFolder(pid, std::move(dir), info.st_ino));
 }
 
+std::shared_ptr<ProcessFolder> ProcessFolder::adopt(UniqueFd dir, int32_t pid, uint64_t inode) {
+    if (!dir || pid <= 0) return nullptr;
+    return std::shared_ptr<ProcessFolder>(new ProcessFolder(pid, std::move(dir), inode));
+}
+
 ProcessFolder::ProcessFolder(int32_t pid, UniqueFd dir, uint64_t inode)
     : pid_(pid), dir_(std::move(dir)), inode_(inode) {}
 

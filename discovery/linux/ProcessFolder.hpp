@@ -37,6 +37,9 @@ public:
     // folders at once scale better by path: a shared descriptor's reference count bounces
     // between their CPUs.
     static std::shared_ptr<ProcessFolder> open(const std::string& procRoot, int32_t pid);
+    // The folder of `pid` from its /proc/PID, opened O_PATH by the caller, whose inode is
+    // `inode`.
+    static std::shared_ptr<ProcessFolder> adopt(UniqueFd dir, int32_t pid, uint64_t inode);
 
     ProcessFolder(const ProcessFolder&) = delete;
     ProcessFolder& operator=(const ProcessFolder&) = delete;

@@ -52,8 +52,19 @@ void ProcessFolders::endScan() {
 }
 
 std::shared_ptr<ProcessFolder> ProcessFolders::get(int32_t pid) {
+    return get(pid, UniqueFd(), 0);
+}
+
+std::shared_ptr<ProcessFolder> ProcessFolders::get(int32_t pid, UniqueFd dir, uint64_t inode) {
+    auto openFresh = [&] {
+        return dir ? ProcessFolder::adopt(std::move(dir), pid, inode)
+                   : ProcessFolder::open(root_, pid);
+    };
+    auto matches = [&](const std::shared_ptr<ProcessFolder>& folder) {
+        return folder && (inode == 0 || folder->inode() == inode) ? folder : nullptr;
+    };
     const uint64_t generation = scans_ > 0 ? generation_.load() : 0;
-    if (generation == 0) return ProcessFolder::open(root_, pid);
+    if (generation == 0) return openFresh();
     Shard& shard = shardOf(pid);
     std::shared_ptr<ProcessFolder> known;
     {
@@ -61,13 +72,13 @@ std::shared_ptr<ProcessFolder> ProcessFolders::get(int32_t pid) {
         if (const auto it = shard.entries.find(pid); it != shard.entries.end())
             known = it->second.folder;
     }
-    if (known && known->enter(generation)) return known;
+    if (known && known->enter(generation)) return matches(known);
 
-    auto fresh = ProcessFolder::open(root_, pid);
+    auto fresh = openFresh();
     if (fresh) fresh->enter(generation);
     std::lock_guard lock(shard.mutex);
     const auto it = shard.entries.find(pid);
-    if (it != shard.entries.end() && it->second.folder != known) return it->second.folder;
+    if (it != shard.entries.end() && it->second.folder != known) return matches(it->second.folder);
     if (!fresh) {
         if (it != shard.entries.end()) {
             if (it->second.kept) --kept_;

@@ -47,6 +47,9 @@ public:
 
     // The folder of `pid`; nothing when the process cannot be opened.
     std::shared_ptr<ProcessFolder> get(int32_t pid);
+    // The folder of `pid` as get() gives it, taking the caller's open /proc/PID (`inode`) where
+    // this scan has none yet; nothing when the scan's folder is another process's.
+    std::shared_ptr<ProcessFolder> get(int32_t pid, UniqueFd dir, uint64_t inode);
     // Keeps the folder of `pid`, got in this scan, open past it; false when the process is
     // not open in this scan or as many as keptLimit() are kept already.
     bool keep(int32_t pid);

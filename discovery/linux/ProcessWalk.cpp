@@ -17,6 +17,9 @@ namespace tarnwick {
 
 namespace {
 
+// Below this many descriptors a folder is listed rather than read by number.
+constexpr int64_t kLeastProbed = 32;
+
 // Reads the links of a descriptor folder into `walk`.
 class LinkReader {
 public:
@@ -106,11 +109,13 @@ ProcessWalk walkProcess(ProcessFolder& folder, bool countsReported) {
     struct stat info {};
     if (fstat(fdDir.get(), &info) != 0) return walk;
     walk.fdCount = info.st_size;
-
     // Worth knowing only where reading the links again would cost much.
-    constexpr int64_t kLeastProbed = 32;
     if (walk.fdCount >= kLeastProbed) walk.runs = folder.runs();
+    readDescriptorLinks(walk, std::move(fdDir), countsReported);
+    return walk;
+}
 
+void readDescriptorLinks(ProcessWalk& walk, UniqueFd fdDir, bool countsReported) {
     LinkReader links(walk, fdDir.get());
     // Listing the folder costs about a third of reading each link, and a number that is not
     // open costs as much as one that is. Descriptors are mostly numbered without gaps, so in
@@ -131,13 +136,12 @@ ProcessWalk walkProcess(ProcessFolder& folder, bool countsReported) {
         // A descriptor may close while the walk runs: then the listing runs to its end.
         if (!links.readListed(next, countsReported ? walk.fdCount - found : -1)) {
             walk.sockets.clear(); // the process went away mid-walk
-            return walk;
+            return;
         }
     }
     links.finish();
     walk.readable = true;
     walk.fdDir = std::move(fdDir);
-    return walk;
 }
 
 ProcessWalk walkProcess(int procFd, int32_t pid) {

@@ -40,6 +40,9 @@ struct ProcessWalk {
 // fd folder's size is its number of descriptors (Linux 6.2), and the links are read by number
 // without listing the folder while the numbers hold few gaps.
 ProcessWalk walkProcess(ProcessFolder& folder, bool countsReported);
+// Reads every link of the open descriptor folder `fdDir` into `walk`, which holds its
+// `fdCount` where `countsReported`; `walk` keeps the folder when it could be read.
+void readDescriptorLinks(ProcessWalk& walk, UniqueFd fdDir, bool countsReported);
 // The same for `pid` below the open /proc root `procFd`, listing the fd folder.
 ProcessWalk walkProcess(int procFd, int32_t pid);
 

@@ -1,6 +1,8 @@
 #include "state/linux/XdgAutostartLoginItem.hpp"
 
+#include "base/AppId.hpp"
 #include "base/AtomicFile.hpp"
+#include "base/CompanionProgram.hpp"
 #include "base/ConfigHome.hpp"
 #include "base/SystemLog.hpp"
 #include "discovery/linux/LinuxProcessInfo.hpp"
@@ -15,9 +17,12 @@ namespace tarnwick {
 namespace {
 
 // The executable's path, without the mark of a program replaced on disk while it runs (an
-// upgrade), which is started by its path again.
+// upgrade), which is started by its path again. The tray is started by the command line, as
+// the user starts it, so the login starts that.
 std::string runningProgram() {
-    return LinuxProcessInfo().executablePath(::getpid()).value_or("");
+    const std::string self = LinuxProcessInfo().executablePath(::getpid()).value_or("");
+    if (!self.ends_with(std::string("/").append(kTrayProgram))) return self;
+    return companionProgram(self, kCommandLineProgram).value_or(self);
 }
 
 std::string trim(std::string_view text) {
@@ -32,9 +37,24 @@ std::string trim(std::string_view text) {
 XdgAutostartLoginItem::XdgAutostartLoginItem(std::optional<std::string> configHome,
                                              std::optional<std::string> executable, Log log)
     : autostartDir_(configHome.value_or(userConfigHome()) + "/autostart"),
-      desktopFile_(autostartDir_ + "/tarnwick.desktop"),
+      desktopFile_(autostartDir_ + "/" + appId + ".desktop"),
       executable_(executable.value_or(runningProgram())),
-      log_(log ? std::move(log) : Log(systemLog)) {}
+      log_(log ? std::move(log) : Log(systemLog)) {
+    takeOverEarlierEntry();
+}
+
+void XdgAutostartLoginItem::takeOverEarlierEntry() {
+    // Before the desktop id had a dot in it, the entry was tarnwick.desktop.
+    const std::string earlier = autostartDir_ + "/tarnwick.desktop";
+    if (::access(earlier.c_str(), F_OK) != 0 || ::access(desktopFile_.c_str(), F_OK) == 0) return;
+    if (isEnabledAt(earlier)) {
+        // Written anew, with what orders it after the panel.
+        if (setLaunchAtLogin(true)) ::unlink(earlier.c_str());
+    } else if (::rename(earlier.c_str(), desktopFile_.c_str()) != 0) {
+        // The user's "off" moves with it.
+        fail(errno);
+    }
+}
 
 std::string XdgAutostartLoginItem::execValue(const std::string& path) {
     static constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#`()";
@@ -65,8 +85,12 @@ std::string XdgAutostartLoginItem::execValue(const std::string& path) {
 }
 
 bool XdgAutostartLoginItem::isEnabled() const {
+    return isEnabledAt(desktopFile_);
+}
+
+bool XdgAutostartLoginItem::isEnabledAt(const std::string& file) {
     int error = 0;
-    const auto contents = atomicfile::read(desktopFile_, error);
+    const auto contents = atomicfile::read(file, error);
     if (!contents) return false;
     bool inEntry = false;
     std::istringstream lines(*contents);
@@ -101,10 +125,17 @@ bool XdgAutostartLoginItem::setLaunchAtLogin(bool enabled) {
              "Name=Tarnwick\n"
              "Comment=Local processes listening on TCP ports\n"
              "Exec="
-          << execValue(executable_)
+          << execValue(executable_) << " " << autostartArgument
+          << "\n"
+             "Icon="
+          << appId
           << "\n"
              "Terminal=false\n"
-             "X-GNOME-Autostart-enabled=true\n";
+             "X-GNOME-Autostart-enabled=true\n"
+             // After the panel with the tray, where the desktop can order it so.
+             "X-GNOME-Autostart-Delay=3\n"
+             "X-KDE-autostart-after=panel\n"
+             "X-LXQt-Need-Tray=true\n";
     if (const int error = atomicfile::write(desktopFile_, entry.str(), 0644)) return fail(error);
     return true;
 }

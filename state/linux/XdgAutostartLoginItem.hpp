@@ -8,8 +8,9 @@
 
 namespace tarnwick {
 
-// The login item as an XDG autostart entry, $XDG_CONFIG_HOME/autostart/tarnwick.desktop,
-// that starts the running program by its absolute path.
+// The login item as an XDG autostart entry, $XDG_CONFIG_HOME/autostart/<app id>.desktop,
+// that starts the running program by its absolute path, after the desktop's panel. An entry
+// of an earlier version (tarnwick.desktop) is taken over when the item is made.
 class XdgAutostartLoginItem final : public LoginItem {
 public:
     using Log = std::function<void(const std::string& line)>;
@@ -29,6 +30,8 @@ public:
 
 private:
     bool fail(int error) const;
+    void takeOverEarlierEntry();
+    static bool isEnabledAt(const std::string& file);
 
     std::string autostartDir_;
     std::string desktopFile_;

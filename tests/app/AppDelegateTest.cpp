@@ -153,6 +153,43 @@ TEST(AppDelegate, WithoutIconGeometryThePanelOpensAtThePointer) {
     EXPECT_TRUE(tray.panel().isVisible());
 }
 
+TEST(AppDelegate, WhereTheHostSaysTheIconWasClickedThePanelOpensThereNotAtThePointer) {
+    TrayHarness tray;
+    ASSERT_TRUE(tray.launch());
+    tray.desktop.pointer = QPoint(100, 700); // the pointer is elsewhere (or unknown on Wayland)
+    tray.desktop.item->clickedAt = QPoint(1000, 15);
+    trigger(tray);
+    ASSERT_TRUE(tray.panel().isVisible());
+    ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(765, 32, 470, naturalHeight(tray)));
+}
+
+TEST(AppDelegate, WithoutATrayInSightOnlyAnAutostartWaitsForOne) {
+    struct Case {
+        bool autostarted;
+        bool trayExpected; // a StatusNotifier watcher without a host yet
+        bool windowAtOnce;
+    };
+    for (const Case c : {Case{false, false, true}, Case{true, false, false},
+                         Case{false, true, false}, Case{true, true, false}}) {
+        TrayHarness tray(false,
+                         {.trayWaitMs = 30'000, .trayPollMs = 10, .autostarted = c.autostarted});
+        tray.desktop.trayExpected = c.trayExpected;
+        ASSERT_TRUE(tray.launch());
+        settle();
+        EXPECT_EQ(tray.panel().isVisible(), c.windowAtOnce)
+            << "autostarted " << c.autostarted << ", expected " << c.trayExpected;
+        if (c.windowAtOnce) {
+            EXPECT_EQ(tray.panel().presentation(), MenuPanel::Presentation::window);
+        }
+        // The tray that comes takes the icon, and the window closes.
+        tray.desktop.trayAvailable = true;
+        emit tray.desktop.item->hostChanged();
+        EXPECT_TRUE(tray.delegate->isInTray());
+        EXPECT_TRUE(tray.desktop.item->visible);
+        EXPECT_FALSE(tray.panel().isVisible());
+    }
+}
+
 TEST(AppDelegate, RequestsAndLostActivationCloseThePanel) {
     TrayHarness tray;
     ASSERT_TRUE(tray.launch());
@@ -165,6 +202,37 @@ TEST(AppDelegate, RequestsAndLostActivationCloseThePanel) {
     ASSERT_EVENTUALLY(!tray.panel().isVisible());
     EXPECT_FALSE(tray.model().isMenuOpen());
 
+    // Where clicks elsewhere can be watched, another window taking the focus (the browser or
+    // terminal the panel just opened) leaves the panel open, and a click elsewhere closes it;
+    // clicks on the panel or the icon do not.
+    trigger(tray);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tray.panel()));
+    ASSERT_TRUE(tray.desktop.clickMonitor->isRunning());
+    QWidget elsewhere;
+    elsewhere.setGeometry(100, 500, 100, 100);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_EVENTUALLY(elsewhere.isActiveWindow());
+    settle();
+    EXPECT_TRUE(tray.panel().isVisible()) << "closed on losing the focus";
+    for (const QPoint& ours : {tray.panel().geometry().center(), QPoint(960, 14)}) {
+        tray.desktop.pointer = ours;
+        tray.desktop.clickMonitor->click();
+        settle();
+        EXPECT_TRUE(tray.panel().isVisible()) << ours.x() << ", " << ours.y();
+    }
+    tray.desktop.pointer = QPoint(150, 550);
+    tray.desktop.clickMonitor->click();
+    ASSERT_EVENTUALLY(!tray.panel().isVisible());
+    EXPECT_FALSE(tray.model().isMenuOpen());
+    EXPECT_FALSE(tray.desktop.clickMonitor->isRunning()) << "watched only while open";
+}
+
+TEST(AppDelegate, WithoutAClickMonitorLosingTheFocusClosesThePanel) {
+    TrayHarness tray;
+    tray.desktop.clickMonitorAvailable = false;
+    ASSERT_TRUE(tray.launch());
+    tray.desktop.item->rect = QRect(950, 4, 22, 22);
     trigger(tray);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&tray.panel()));
     QWidget elsewhere;
@@ -173,6 +241,21 @@ TEST(AppDelegate, RequestsAndLostActivationCloseThePanel) {
     elsewhere.activateWindow();
     ASSERT_EVENTUALLY(!tray.panel().isVisible());
     EXPECT_FALSE(tray.model().isMenuOpen());
+}
+
+TEST(AppDelegate, TheClickThatClosedThePanelDoesNotReopenItFromAHostWithoutGeometry) {
+    TrayHarness tray;
+    ASSERT_TRUE(tray.launch());
+    tray.desktop.pointer = QPoint(1000, 14); // the icon of a StatusNotifier host
+    emit tray.desktop.item->activated(QSystemTrayIcon::Trigger);
+    ASSERT_TRUE(tray.panel().isVisible());
+    // The press on the icon reaches the monitor first, then the host activates the icon.
+    tray.desktop.clickMonitor->click();
+    ASSERT_EVENTUALLY(!tray.panel().isVisible());
+    emit tray.desktop.item->activated(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(tray.panel().isVisible());
+    emit tray.desktop.item->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(tray.panel().isVisible()) << "the next click opens it";
 }
 
 TEST(AppDelegate, ASizeReportReplacesThePanelOnceOnTheNextTurn) {
@@ -204,6 +287,28 @@ TEST(AppDelegate, ASizeReportReplacesThePanelOnceOnTheNextTurn) {
     EXPECT_EQ(tray.delegate->latestContentSize(), (tray::Size{470, 250}));
     trigger(tray);
     ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(726, 28, 470, naturalHeight(tray)));
+}
+
+TEST(AppDelegate, OnABottomBarTheHeaderStaysUnderThePointerWhenTheContentShrinks) {
+    TrayHarness tray;
+    tray.desktop.screens = {{down(0, 0, 1920, 1080), down(0, 0, 1920, 1050), 0}};
+    ASSERT_TRUE(tray.launch());
+    tray.desktop.item->rect = QRect(950, 1054, 22, 22);
+    tray.delegate->contentSizeDidChange(470, 300);
+    trigger(tray);
+    tray.delegate->contentSizeDidChange(470, 300);
+    ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(726, 752, 470, 300));
+
+    // The pointer on the header's switch: the header keeps its place, the bottom rises.
+    tray.desktop.pointer = QPoint(1150, 770);
+    tray.delegate->contentSizeDidChange(470, 229);
+    ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(726, 752, 470, 229));
+    tray.delegate->contentSizeDidChange(470, 300);
+    ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(726, 752, 470, 300));
+    // At the footer the panel keeps standing on the bar.
+    tray.desktop.pointer = QPoint(1150, 1040);
+    tray.delegate->contentSizeDidChange(470, 229);
+    ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(726, 823, 470, 229));
 }
 
 TEST(AppDelegate, TheTooltipFollowsTheCountOnlyWhenItChanges) {

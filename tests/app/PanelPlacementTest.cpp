@@ -178,6 +178,46 @@ TEST(PanelPlacement, MirrorsForABarAtTheBottomOrAtEitherSide) {
     });
 }
 
+TEST(PanelPlacement, OnABottomBarTheEdgeNearerThePointerStaysWhileOpen) {
+    const Rect icon = down(1800, 1054, 22, 22);
+    const PanelAnchor anchor = panelAnchor(icon, kBottomBar);
+    const Rect standing = down(1438, 752, 470, 300); // on the anchor, 2 above the icon
+    const Rect floating = down(1438, 752, 470, 229); // left standing by a shrink at its header
+    const Point header = flipped(Point{1500, 770});
+    const Point footer = flipped(Point{1500, 1040});
+    struct Case {
+        const char* name;
+        Screen screen;
+        Rect current;
+        Point pointer;
+        double contentHeight;
+        Rect expected;
+    };
+    const std::vector<Case> cases{
+        {"pointer at the header, shorter: the header stays", kBottomBar, standing, header, 229,
+         floating},
+        {"pointer at the header, taller again: back on the anchor", kBottomBar, floating, header,
+         300, standing},
+        {"pointer at the header, taller than the anchor allows: it moves by the excess only",
+         kBottomBar, standing, header, 371, down(1438, 681, 470, 371)},
+        {"pointer at the footer: the bottom stays on the anchor", kBottomBar, standing, footer, 229,
+         down(1438, 823, 470, 229)},
+        {"pointer outside the panel: as when opening", kBottomBar, standing,
+         flipped(Point{200, 200}), 229, down(1438, 823, 470, 229)},
+        {"top bar, pointer at the footer: hangs from its top as ever", kTopBar,
+         down(1438, 28, 470, 300), flipped(Point{1500, 320}), 229, down(1438, 28, 470, 229)},
+    };
+    for (const auto& c : cases) {
+        const Rect button =
+            c.screen.visibleFrame == kTopBar.visibleFrame ? down(1800, 4, 22, 22) : icon;
+        const PanelAnchor a =
+            c.screen.visibleFrame == kTopBar.visibleFrame ? panelAnchor(button, c.screen) : anchor;
+        EXPECT_EQ(openPanelFrame(button, c.screen, a, {470, c.contentHeight}, c.current, c.pointer),
+                  c.expected)
+            << c.name;
+    }
+}
+
 TEST(PanelPlacement, TwoScreensSideBySideKeepThePanelOnTheIconsScreen) {
     expectFrames({
         {"right monitor, centred",

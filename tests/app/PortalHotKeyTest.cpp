@@ -1,5 +1,5 @@
 // The portal backend against a stand-in of the desktop portal's GlobalShortcuts on a private
-// session bus of the test's own dbus-daemon.
+// session bus of the test's own dbus-daemon, which starts no installed service.
 #include "app/tray/GlobalHotKey.hpp"
 #include "app/tray/linux/PortalHotKeyBackend.hpp"
 #include "app/tray/linux/PortalShortcut.hpp"
@@ -18,9 +18,6 @@
 
 namespace tarnwick {
 namespace {
-
-using testing::Output;
-using testing::TestProcess;
 
 // GlobalShortcuts as a desktop offers it: sessions, shortcuts the desktop keeps across
 // sessions (as Plasma's kglobalaccel does), answers through request objects, and an
@@ -258,6 +255,21 @@ TEST(PortalHotKeyAvailability, NoPortalOnTheBusIsNoBackend) {
     auto connection = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "empty");
     EXPECT_FALSE(PortalHotKeyBackend::isAvailable(connection, 2000));
     QDBusConnection::disconnectFromBus("empty");
+}
+
+TEST(PortalHotKeyAvailability, TheTestBusCanStartNothingInstalled) {
+    // With the session bus's default configuration every installed service (the portal among
+    // them) is one call away from starting: the tests' bus lists none.
+    if (!testing::PrivateBus::available()) GTEST_SKIP() << "no dbus-daemon";
+    testing::PrivateBus bus;
+    ASSERT_FALSE(bus.address().empty());
+    auto connection = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "names");
+    const QDBusMessage reply = connection.call(
+        QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                       "org.freedesktop.DBus", "ListActivatableNames"));
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(reply.arguments().value(0).toStringList(), QStringList{"org.freedesktop.DBus"});
+    QDBusConnection::disconnectFromBus("names");
 }
 
 } // namespace

@@ -18,20 +18,47 @@ namespace tarnwick::testing {
 class FakeStatusItem : public tray::StatusItem {
 public:
     std::optional<QRect> geometry() const override { return rect; }
-    void setCount(qsizetype count) override { counts.push_back(count); }
+    void setCount(qsizetype count, bool allPorts) override {
+        counts.push_back(count);
+        allPortsShown = allPorts;
+    }
     void setVisible(bool value) override { visible = value; }
     void showMessage(const QString& text) override { messages.push_back(text); }
 
+    std::optional<QPoint> activationPoint() const override { return clickedAt; }
+
     std::optional<QRect> rect;
+    std::optional<QPoint> clickedAt;
     QStringList messages;
     std::vector<qsizetype> counts;
+    bool allPortsShown = false;
     bool visible = false;
+};
+
+// A click monitor the test clicks through; `available` false stands for a desktop without one.
+class FakeClickMonitor : public tray::ClickMonitor {
+public:
+    explicit FakeClickMonitor(std::function<void()> onClick) : onClick(std::move(onClick)) {}
+    bool start() override { return running = available; }
+    void stop() override { running = false; }
+    bool isRunning() const override { return running; }
+    // A press elsewhere, delivered as the real monitor delivers it: on a later turn.
+    void click() {
+        if (running) QMetaObject::invokeMethod(qApp, onClick, Qt::QueuedConnection);
+    }
+
+    std::function<void()> onClick;
+    bool available = true;
+    bool running = false;
 };
 
 // What the fake desktop answers; the test changes it while the delegate runs.
 struct DesktopState {
+    FakeClickMonitor* clickMonitor = nullptr; // owned by the delegate; none until launch
+    bool clickMonitorAvailable = true;
     FakeStatusItem* item = nullptr; // owned by the delegate
     bool trayAvailable = true;
+    bool trayExpected = false;
     std::vector<tray::Screen> screens;
     QPoint pointer;
     bool compositing = true;
@@ -47,12 +74,19 @@ public:
         return item;
     }
     bool isTrayAvailable() const override { return state_.trayAvailable; }
+    bool isTrayExpected() const override { return state_.trayExpected; }
     std::vector<tray::Screen> screens() const override { return state_.screens; }
     tray::Point pointer() const override {
         return tray::flipped(tray::Point{double(state_.pointer.x()), double(state_.pointer.y())});
     }
     bool isCompositing() const override { return state_.compositing; }
     void keepOutOfTaskbar(QWindow&) override { ++state_.keptOutOfTaskbar; }
+    std::unique_ptr<tray::ClickMonitor> makeClickMonitor(std::function<void()> onClick) override {
+        auto monitor = std::make_unique<FakeClickMonitor>(std::move(onClick));
+        monitor->available = state_.clickMonitorAvailable;
+        state_.clickMonitor = monitor.get();
+        return monitor;
+    }
 
 private:
     DesktopState& state_;

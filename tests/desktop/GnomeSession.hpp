@@ -2,7 +2,8 @@
 
 // GNOME Shell 43 on Wayland, headless on one virtual 1600 x 1000 monitor, without a tray
 // (as GNOME ships), or with the AppIndicator extension (the StatusNotifier host GNOME users
-// add). The Shell asks login1 on the system bus: a private stand-in bus serves as that.
+// add). The Shell asks login1 on the system bus: a private stand-in bus serves as that. It
+// leaves the Overview it starts in, as a user would.
 #include "tests/desktop/HeadlessSession.hpp"
 #include "tests/desktop/SessionBus.hpp"
 
@@ -27,7 +28,9 @@ public:
         return missing;
     }
 
-    explicit GnomeSession(bool appIndicator = false)
+    // `applications`: desktop entries the user has installed before logging in.
+    explicit GnomeSession(bool appIndicator = false,
+                          const std::vector<std::string>& applications = {})
         : HeadlessSession({.user = std::nullopt, .activation = true}) {
         if (!busReady()) return;
         const std::string systemConfig = home().write(
@@ -56,6 +59,8 @@ public:
                  std::string("['") + kAppIndicator + "']"});
             run({"gsettings", "set", "org.gnome.shell", "disable-user-extensions", "false"});
         }
+        for (const auto& entry : applications)
+            installApplication(entry);
         start("gnome-shell",
               {"gnome-shell", "--headless", "--wayland", "--wayland-display=" + socket,
                "--virtual-monitor", std::to_string(kWidth) + "x" + std::to_string(kHeight)});
@@ -68,7 +73,8 @@ public:
         // it trusts.
         bus_->own(QStringLiteral("org.freedesktop.impl.portal.desktop.gtk"));
         bus_->own(QStringLiteral("org.gnome.Screenshot"));
-        ready_ = eventually([&] { return windowsReply().has_value(); }, std::chrono::seconds(60));
+        ready_ = eventually([&] { return windowsReply().has_value(); }, std::chrono::seconds(60)) &&
+                 leaveOverview();
         if (ready_ && appIndicator)
             ready_ = eventually([&] { return bus_->statusNotifierHostRegistered(); },
                                 std::chrono::seconds(30));
@@ -77,6 +83,17 @@ public:
     bool ready() const { return ready_; }
     SessionBus& bus() { return *bus_; }
 
+private:
+    // Gives the session's user a desktop entry, as ./scripts/run does for the build's program.
+    void installApplication(const std::string& entry) {
+        const auto folder = home().path() / ".local/share/applications";
+        std::filesystem::create_directories(folder);
+        std::error_code error;
+        std::filesystem::copy_file(entry, folder / std::filesystem::path(entry).filename(),
+                                   std::filesystem::copy_options::overwrite_existing, error);
+    }
+
+public:
     struct Window {
         std::string title;
         std::string appId;
@@ -117,6 +134,23 @@ public:
     }
 
 private:
+    // The Shell ends its start in the Overview: once it is there, out of it, as Escape would.
+    bool leaveOverview() {
+        const QString shell = QStringLiteral("org.gnome.Shell");
+        const QString path = QStringLiteral("/org/gnome/Shell");
+        auto overview = [&] {
+            return bus_->property(shell, path, shell, QStringLiteral("OverviewActive"));
+        };
+        if (!eventually([&] { return overview().value_or(false).toBool(); },
+                        std::chrono::seconds(30)))
+            return false;
+        bus_->call(
+            shell, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+            {shell, QStringLiteral("OverviewActive"), QVariant::fromValue(QDBusVariant(false))});
+        return eventually([&] { return !overview().value_or(true).toBool(); },
+                          std::chrono::seconds(10));
+    }
+
     std::optional<QVariant> windowsReply() {
         const auto reply =
             bus_->call(QStringLiteral("org.gnome.Shell.Introspect"),

@@ -80,7 +80,7 @@ public:
                std::filesystem::exists(file);
     }
 
-    // KWin's windows as "caption|class|x,y widthxheight|skipTaskbar|keepAbove|x11" lines, by a
+    // KWin's windows as "caption|class|x,y widthxheight|skipTaskbar|keepAbove" lines, by a
     // script run inside KWin (its print() lines land in KWin's log).
     std::vector<std::string> windows() {
         const std::string tag = "tarnwick-windows-" + std::to_string(++scripts_);
@@ -91,7 +91,7 @@ public:
                 tag +
                 " ' + c.caption + '|' + c.resourceClass + '|' + c.geometry.x + ',' + "
                 "c.geometry.y + ' ' + c.geometry.width + 'x' + c.geometry.height + '|' + "
-                "c.skipTaskbar + '|' + c.keepAbove + '|' + c.x11Client); }\n");
+                "c.skipTaskbar + '|' + c.keepAbove + '|'); }\n");
         const QString kwin = QStringLiteral("org.kde.KWin");
         const QString scripting = QStringLiteral("org.kde.kwin.Scripting");
         bus_->call(kwin, QStringLiteral("/Scripting"), scripting, QStringLiteral("loadScript"),

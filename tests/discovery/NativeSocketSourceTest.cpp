@@ -3,6 +3,7 @@
 #include "discovery/ListenAddress.hpp"
 #include "discovery/LsofSocketSource.hpp"
 #include "discovery/linux/ListenerCommand.hpp"
+#include "discovery/linux/OwnerWalk.hpp"
 #include "discovery/linux/ProcNetTcp.hpp"
 #include "discovery/linux/SockDiag.hpp"
 #include "tests/discovery/MachineWideComparison.hpp"
@@ -35,6 +36,10 @@ using testing::TestListener;
 using testing::TestProcess;
 
 using PidPort = std::pair<int32_t, int64_t>;
+using Scans = NativeSocketSource::Scans;
+
+// The tray's scans, which later ones follow, and a command's lone scan find the same.
+constexpr Scans kBothKinds[] = {Scans::repeated, Scans::once};
 
 std::set<PidPort> pidPorts(const std::vector<ListeningPort>& ports) {
     std::set<PidPort> pairs;
@@ -82,17 +87,19 @@ TEST(NativeSocketSource, FindsEveryWorkerOfAPreforkingListenerWithItsPortsInOrde
     ASSERT_EQ(listener.ports.size(), 2U);
     ASSERT_EQ(listener.pids.size(), 4U);
 
-    auto found = NativeSocketSource().scan();
+    for (const Scans scans : kBothKinds) {
+        auto found = NativeSocketSource("/proc", 4, scans).scan();
 
-    for (int32_t pid : listener.pids) {
-        std::vector<ListeningPort> expected;
-        for (int64_t port : listener.ports)
-            expected.push_back({pid, "tarnwick_test_listener", port, defaultAddresses(port)});
-        EXPECT_EQ(recordsOf(found, pid), expected) << "pid " << pid;
+        for (int32_t pid : listener.pids) {
+            std::vector<ListeningPort> expected;
+            for (int64_t port : listener.ports)
+                expected.push_back({pid, "tarnwick_test_listener", port, defaultAddresses(port)});
+            EXPECT_EQ(recordsOf(found, pid), expected) << "pid " << pid;
+        }
+        EXPECT_TRUE(std::is_sorted(
+            found.begin(), found.end(),
+            [](const ListeningPort& a, const ListeningPort& b) { return a.pid < b.pid; }));
     }
-    EXPECT_TRUE(std::is_sorted(
-        found.begin(), found.end(),
-        [](const ListeningPort& a, const ListeningPort& b) { return a.pid < b.pid; }));
 }
 
 TEST(NativeSocketSource, FindsPythonHttpServer) {
@@ -205,16 +212,18 @@ TEST(NativeSocketSource, AgreesWithLsof) {
     std::set<int32_t> own = load ? load->pids() : std::set<int32_t>{};
     own.insert(a.pids.begin(), a.pids.end());
     own.insert(b.pids.begin(), b.pids.end());
-    NativeSocketSource source;
-    auto comparison = testing::compareMachineWide<PidPort>(
-        [&] { return std::pair(pidPorts(source.scan()), lsofPidPorts()); },
-        [&](const PidPort& p) { return own.contains(p.first); });
-    EXPECT_TRUE(comparison.agrees)
-        << "only in one of them:\n"
-        << testing::describeRecords(comparison.differing, describePidPort);
-    EXPECT_TRUE(comparison.first.contains({a.pids[2], a.ports[2]}));
-    EXPECT_TRUE(comparison.first.contains({b.pids[0], b.ports[0]}));
-    EXPECT_TRUE(comparison.second.contains({a.pids[2], a.ports[2]}));
+    for (const Scans scans : kBothKinds) {
+        NativeSocketSource source("/proc", 4, scans);
+        auto comparison = testing::compareMachineWide<PidPort>(
+            [&] { return std::pair(pidPorts(source.scan()), lsofPidPorts()); },
+            [&](const PidPort& p) { return own.contains(p.first); });
+        EXPECT_TRUE(comparison.agrees)
+            << "only in one of them:\n"
+            << testing::describeRecords(comparison.differing, describePidPort);
+        EXPECT_TRUE(comparison.first.contains({a.pids[2], a.ports[2]}));
+        EXPECT_TRUE(comparison.first.contains({b.pids[0], b.ports[0]}));
+        EXPECT_TRUE(comparison.second.contains({a.pids[2], a.ports[2]}));
+    }
 }
 
 // One server on every address and one on loopback only: each source names the addresses that
@@ -357,10 +366,12 @@ TEST(NativeSocketSource, SurvivesProcessesExitingMidScan) {
                     reaped.insert({pid, port});
         }
     });
-    NativeSocketSource source;
+    NativeSocketSource repeated;
+    NativeSocketSource once("/proc", 4, Scans::once);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     int scans = 0;
     while (std::chrono::steady_clock::now() < until) {
+        NativeSocketSource& source = scans % 2 ? once : repeated;
         std::set<PidPort> deadBefore;
         {
             std::lock_guard lock(mutex);
@@ -414,6 +425,29 @@ TEST(NativeSocketSource, KeepsListenersFilesOpenOnlyWhileTheyListen) {
         EXPECT_FALSE(held.contains(pid)) << "pid " << pid;
 }
 
+TEST(NativeSocketSource, ALoneScanKeepsNoProcessFolderOpen) {
+    TestListener listener = startListener({"--workers", "1", "0"});
+    ASSERT_EQ(listener.pids.size(), 2U);
+    NativeSocketSource source("/proc", 4, Scans::once);
+    ASSERT_EQ(recordsOf(source.scan(), listener.pids[1]).size(), 1U);
+    const auto held = procFoldersHeld();
+    for (int32_t pid : listener.pids)
+        EXPECT_FALSE(held.contains(pid)) << "pid " << pid;
+}
+
+TEST(OwnerWalk, TakesAThreadForEachEightMillisecondsOfWalkLeft) {
+    struct Case {
+        double remainingMs;
+        unsigned maxThreads;
+        size_t threads;
+    };
+    const Case cases[] = {{0, 8, 1},  {-1, 8, 1},  {7.9, 8, 1}, {16, 8, 2},
+                          {40, 8, 5}, {600, 8, 8}, {600, 1, 1}, {600, 0, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ownerWalkThreads(c.remainingMs, c.maxThreads), c.threads)
+            << c.remainingMs << " ms, at most " << c.maxThreads;
+}
+
 // Run as a child after dropping to `nobody`: lists only what that user can read.
 int scanAsNobody(int64_t rootPort) {
     if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
@@ -429,8 +463,10 @@ int scanAsNobody(int64_t rootPort) {
         return 11;
     int64_t ownPort = ntohs(address.sin_port);
     NativeSocketSource source;
-    for (int round = 0; round < 2; ++round) { // the fresh scan and the incremental one
-        auto found = source.scan();
+    NativeSocketSource once("/proc", 4, Scans::once);
+    // The fresh scan, the incremental one and a lone one.
+    for (int round = 0; round < 3; ++round) {
+        auto found = (round < 2 ? source : once).scan();
         bool sawOwn = false;
         for (const ListeningPort& port : found) {
             struct stat info {};

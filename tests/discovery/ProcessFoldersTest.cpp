@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 namespace tarnwick {
 namespace {
@@ -65,6 +67,24 @@ TEST_F(ProcessFoldersTest, OneReadingPerScanAndAFreshOneOutsideScans) {
     EXPECT_NE(folders.get(100), folders.get(100)) << "outside a scan each query opens its own";
     EXPECT_EQ(utimeNow(folders), 901u);
     EXPECT_FALSE(folders.get(999)) << "no such process";
+}
+
+TEST_F(ProcessFoldersTest, AScanTakesTheCallersOpenFolderOnlyForTheSameProcess) {
+    ProcessFolders folders(root.str());
+    auto openDir = [&] {
+        return UniqueFd(::open((root.path() / "100").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    };
+    struct stat info {};
+    ASSERT_EQ(::stat((root.path() / "100").c_str(), &info), 0);
+    const auto scan = folders.beginScan();
+    const auto adopted = folders.get(100, openDir(), info.st_ino);
+    ASSERT_TRUE(adopted);
+    EXPECT_EQ(adopted->inode(), info.st_ino);
+    EXPECT_EQ(folders.get(100), adopted) << "the rest of the scan reads through it";
+    EXPECT_EQ(adopted->stat()->fields.utime, 150u);
+    EXPECT_EQ(folders.get(100, openDir(), info.st_ino), adopted);
+    EXPECT_FALSE(folders.get(100, openDir(), info.st_ino + 1))
+        << "the scan's folder of the pid is another process's";
 }
 
 TEST_F(ProcessFoldersTest, AKeptFolderReadsItsOpenFilesAgain) {

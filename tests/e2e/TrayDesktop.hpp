@@ -1,20 +1,19 @@
 #pragma once
 
 // A desktop of the test's own for the tray application: Xvfb with openbox (XSession), a
-// session bus with the accessibility bus on it and no StatusNotifier watcher (so Qt embeds
-// its tray icon by XEmbed), tint2 as the tray host at the top of the screen, and a home,
-// configuration and runtime folder in a temporary folder. Everything stops with it.
+// private session bus (PrivateBus) with the accessibility bus on it and no StatusNotifier
+// watcher (so Qt embeds its tray icon by XEmbed), tint2 as the tray host at the top of the screen,
+// and a home, configuration and runtime folder in a temporary folder. Everything stops with it.
 #include "tests/e2e/XWindows.hpp"
+#include "tests/support/PrivateBus.hpp"
 #include "tests/support/RecordingBrowser.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/terminal/DesktopSession.hpp"
 
 #include <QPoint>
 
-#include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,21 +38,16 @@ public:
     }
 
     TrayDesktop() : browser_(home_), x_(std::make_unique<XSession>()) {
+        problem_ = "the X server did not start";
         if (!x_->ready()) return;
         windows_ = std::make_unique<XWindows>(x_->display());
         for (const char* folder : {".config", ".cache", ".local/share", "runtime"})
             std::filesystem::create_directories(home_.path() / folder);
         ::chmod((home_.str() + "/runtime").c_str(), 0700);
 
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return;
-        bus_ = std::make_unique<TestProcess>(
-            std::vector<std::string>{*program::findOnPath("dbus-daemon"), "--session", "--nofork",
-                                     "--nopidfile", "--print-address=3"},
-            withEnvironment(desktopProgram(home_.str(), fds[1])));
-        ::close(fds[1]);
-        busAddress_ = readLine(fds[0]);
-        ::close(fds[0]);
+        bus_ = std::make_unique<PrivateBus>(withEnvironment(desktopProgram(home_.str())));
+        busAddress_ = bus_->address();
+        problem_ = "the session bus did not start";
         if (busAddress_.empty()) return;
         accessibility_ = std::make_unique<TestProcess>(
             std::vector<std::string>{atSpiLauncher, "--launch-immediately"},
@@ -63,6 +57,8 @@ public:
             std::vector<std::string>{*program::findOnPath("tint2"), "-c",
                                      TARNWICK_SOURCE_DIR "/tests/e2e/tint2rc"},
             withEnvironment(desktopProgram(home_.str()), {"DBUS_SESSION_BUS_ADDRESS=disabled:"}));
+        problem_ = "tint2 took no tray selection";
+        // A loaded machine (a sanitizer build beside other builds) starts it in well over 10 s.
         ready_ = eventually(
             [this] { return windows_->selectionOwner("_NET_SYSTEM_TRAY_S0").has_value(); },
             XSession::kStartLimit);
@@ -77,6 +73,8 @@ public:
     }
 
     bool ready() const { return ready_; }
+    // What did not start, while not ready.
+    std::string problem() const { return ready_ ? std::string() : problem_; }
     const TempDir& home() const { return home_; }
     const RecordingBrowser& browser() const { return browser_; }
     XWindows& windows() { return *windows_; }
@@ -128,29 +126,18 @@ private:
         return options;
     }
 
-    static std::string readLine(int fd) {
-        std::string line;
-        pollfd ready{fd, POLLIN, 0};
-        while (::poll(&ready, 1, int(std::chrono::milliseconds(XSession::kStartLimit).count())) >
-               0) {
-            char c = 0;
-            if (::read(fd, &c, 1) != 1 || c == '\n') break;
-            line += c;
-        }
-        return line;
-    }
-
     TempDir home_;
     // Before the X session: it clears DISPLAY, which the session then sets.
     RecordingBrowser browser_;
     std::unique_ptr<XSession> x_;
     std::unique_ptr<XWindows> windows_;
-    std::unique_ptr<TestProcess> bus_;
+    std::unique_ptr<PrivateBus> bus_;
     std::string busAddress_;
     std::unique_ptr<TestProcess> accessibility_;
     std::unique_ptr<TestProcess> tint2_;
     std::optional<QPoint> pointer_;
     bool ready_ = false;
+    std::string problem_;
 };
 
 } // namespace tarnwick::testing

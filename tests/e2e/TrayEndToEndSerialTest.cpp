@@ -20,8 +20,7 @@ QImage expectedIcon(qsizetype count, const QSize& size, const QColor& background
     QImage image(size, QImage::Format_RGB32);
     image.fill(background);
     QPainter painter(&image);
-    QIcon(QPixmap::fromImage(tray::badgeImage(tray::appIcon(), count)))
-        .paint(&painter, image.rect());
+    tray::badgeIcon(tray::appIcon(), count).paint(&painter, image.rect());
     return image;
 }
 
@@ -56,6 +55,26 @@ protected:
         TrayFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         startServersAndTray();
+    }
+
+    // Moves the pointer onto `server`'s row and answers where its `control` then shows; none
+    // (with the failure said) when the row or the control never showed.
+    std::optional<QPoint> hoveredControl(const DevServer& server, const std::string& control) {
+        auto tree = treeWhen([&](const AccessibleTree& t) { return rowOf(t, server).has_value(); });
+        const auto row = rowOf(tree, server);
+        if (!row) {
+            ADD_FAILURE() << "no row for " << server.name << " in\n" << tree.dump();
+            return std::nullopt;
+        }
+        desktop_->movePointer(tree[*row].extents.center());
+        tree = treeWhen(
+            [&](const AccessibleTree& t) { return controlOf(t, server, control).has_value(); });
+        const auto found = controlOf(tree, server, control);
+        if (!found) {
+            ADD_FAILURE() << "no " << control << " on the hovered row in\n" << tree.dump();
+            return std::nullopt;
+        }
+        return tree[*found].extents.center();
     }
 };
 
@@ -140,37 +159,57 @@ TEST_F(TrayEndToEnd, AClickElsewhereClosesThePanel) {
     EXPECT_TRUE(openPanel());
 }
 
+TEST_F(TrayEndToEnd, WithCloseAfterOpeningOffThePanelOutlastsTheWindowItRaises) {
+    // "Close menu after opening" off, as the user set it in Settings.
+    stopTarnwick();
+    desktop_->home().write(".config/tarnwick/preferences.json",
+                           "{\"closePopoverAfterAction\": false}\n");
+    startTarnwick();
+    ASSERT_TRUE(eventually([&] { return iconFrame().has_value(); }, kLimit));
+    ASSERT_TRUE(openPanel());
+    DevServer& opened = servers_[0];
+    const auto open = hoveredControl(opened, "Open in browser");
+    ASSERT_TRUE(open);
+    desktop_->click(*open);
+    EXPECT_EQ(desktop_->browser().waitFor(1, kLimit.count()),
+              "http://localhost:" + std::to_string(opened.port) + "\n");
+
+    // The browser's window comes up and takes the focus, away from the panel.
+    const auto xterm = program::findOnPath("xterm");
+    if (!xterm) GTEST_SKIP() << "needs xterm for a window that takes the focus";
+    TestProcess browserWindow(
+        {*xterm, "-geometry", "40x10+40+400"},
+        {.newSession = true, .environment = desktop_->environment(), .errors = Errors::quiet});
+    ASSERT_TRUE(
+        eventually([&] { return XSession::activeWindowPid() == browserWindow.pid(); }, kLimit));
+    // Read through tarnwick's own event loop, after it has seen its focus go.
+    EXPECT_FALSE(TrayFixture::tree().empty());
+    EXPECT_TRUE(panelFrame().has_value()) << "the panel closed when it lost the focus";
+
+    // A click elsewhere still closes it.
+    desktop_->click({600, 700});
+    EXPECT_TRUE(waitForPanel(false)) << "the panel stayed open after a click on the desktop";
+}
+
 TEST_F(TrayEndToEnd, RowButtonsOpenTheBrowserAndKillTheServer) {
     ASSERT_TRUE(openPanel());
     DevServer& opened = servers_[0];
     DevServer& killed = servers_[1];
 
     // The action buttons show while the pointer is over the row.
-    auto tree = treeWhen([&](const AccessibleTree& t) { return rowOf(t, opened).has_value(); });
-    ASSERT_TRUE(rowOf(tree, opened)) << tree.dump();
-    desktop_->movePointer(tree[*rowOf(tree, opened)].extents.center());
-    tree = treeWhen([&](const AccessibleTree& t) {
-        return controlOf(t, opened, "Open in browser").has_value();
-    });
-    const auto open = controlOf(tree, opened, "Open in browser");
-    ASSERT_TRUE(open) << "no open button on the hovered row in\n" << tree.dump();
-    desktop_->click(tree[*open].extents.center());
+    const auto open = hoveredControl(opened, "Open in browser");
+    ASSERT_TRUE(open);
+    desktop_->click(*open);
     const std::string url = "http://localhost:" + std::to_string(opened.port);
     EXPECT_EQ(desktop_->browser().waitFor(1, kLimit.count()), url + "\n");
     // "Close menu after opening" is on by default.
     EXPECT_TRUE(waitForPanel(false)) << "the panel stayed open after opening the browser";
 
     ASSERT_TRUE(openPanel());
-    tree = treeWhen([&](const AccessibleTree& t) { return rowOf(t, killed).has_value(); });
-    ASSERT_TRUE(rowOf(tree, killed)) << tree.dump();
-    desktop_->movePointer(tree[*rowOf(tree, killed)].extents.center());
-    tree = treeWhen([&](const AccessibleTree& t) {
-        return controlOf(t, killed, "Kill this process").has_value();
-    });
-    const auto kill = controlOf(tree, killed, "Kill this process");
-    ASSERT_TRUE(kill) << "no kill button on the hovered row in\n" << tree.dump();
-    desktop_->click(tree[*kill].extents.center());
-    tree =
+    const auto kill = hoveredControl(killed, "Kill this process");
+    ASSERT_TRUE(kill);
+    desktop_->click(*kill);
+    auto tree =
         treeWhen([&](const AccessibleTree& t) { return controlOf(t, killed, "Kill").has_value(); });
     const auto confirm = controlOf(tree, killed, "Kill");
     ASSERT_TRUE(confirm) << "no confirmation after the kill button in\n" << tree.dump();
@@ -182,6 +221,50 @@ TEST_F(TrayEndToEnd, RowButtonsOpenTheBrowserAndKillTheServer) {
     EXPECT_FALSE(rowOf(tree, killed)) << "the killed server's row stayed";
     EXPECT_TRUE(rowOf(tree, opened)) << "the other rows went too:\n" << tree.dump();
     EXPECT_TRUE(opened.process->isRunning());
+}
+
+TEST_F(TrayEndToEnd, QuitInThePanelEndsTheProcessAlsoWithSettingsOpen) {
+    // Quitting asks every window to close; a window that refuses keeps the process alive.
+    // The Settings window beside the panel made that depend on the windows' order, so three
+    // rounds, each with a tarnwick of its own.
+    auto button = [](const AccessibleTree& t, const std::string& name) {
+        return t.find([&](const AccessibleNode& node) {
+            return node.role == "push button" && node.name == name;
+        });
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) {
+            startTarnwick();
+            ASSERT_TRUE(eventually([&] { return iconFrame().has_value(); }, kLimit));
+        }
+        ASSERT_TRUE(openPanel());
+        auto tree =
+            treeWhen([&](const AccessibleTree& t) { return button(t, "Settings").has_value(); });
+        ASSERT_TRUE(button(tree, "Settings")) << tree.dump();
+        desktop_->click(tree[*button(tree, "Settings")].extents.center());
+        auto& x = desktop_->windows();
+        ASSERT_TRUE(eventually(
+            [&] {
+                return x
+                    .find(x.root(),
+                          [&](xcb_window_t w) {
+                              return x.name(w) == "Tarnwick Settings" && x.isViewable(w);
+                          })
+                    .has_value();
+            },
+            kLimit))
+            << "no Settings window";
+
+        ASSERT_TRUE(openPanel());
+        tree = treeWhen([&](const AccessibleTree& t) { return button(t, "Quit").has_value(); });
+        ASSERT_TRUE(button(tree, "Quit")) << tree.dump();
+        desktop_->click(tree[*button(tree, "Quit")].extents.center());
+        const auto status = tarnwick_->wait(kLimit.count());
+        ASSERT_TRUE(status) << "tarnwick still runs after Quit";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+        stopTarnwick();
+    }
 }
 
 TEST_F(TrayEndToEnd, ASecondStartOpensTheFirstOnesPanelAndExits) {

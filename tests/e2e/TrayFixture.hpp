@@ -4,6 +4,7 @@
 // temporary home, `tarnwick` started on a desktop of the test's own (TrayDesktop), and the
 // ways to look at it from outside: its tray icon and panel windows, its accessibility tree,
 // the screen's pixels and the pointer.
+#include "base/Environment.hpp"
 #include "tests/e2e/AccessibleTree.hpp"
 #include "tests/e2e/TrayDesktop.hpp"
 #include "tests/support/TestListener.hpp"
@@ -44,7 +45,7 @@ protected:
         if (const auto missing = TrayDesktop::missing(); !missing.empty())
             GTEST_SKIP() << "needs " << missing;
         desktop_ = std::make_unique<TrayDesktop>();
-        ASSERT_TRUE(desktop_->ready()) << "the X server, session bus or tint2 did not start";
+        ASSERT_TRUE(desktop_->ready()) << desktop_->problem();
     }
 
     void TearDown() override {
@@ -83,13 +84,15 @@ protected:
         return servers_.back();
     }
 
-    void startTarnwick(const std::vector<std::string>& arguments = {}) {
+    // `environment` entries are added to the desktop's, and win over them.
+    void startTarnwick(const std::vector<std::string>& arguments = {},
+                       const std::vector<std::string>& environment = {}) {
         std::vector<std::string> argv{kTarnwick};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         tarnwick_ = std::make_unique<TestProcess>(
             argv, ProcessOptions{.directory = desktop_->home().str(),
                                  .newSession = true,
-                                 .environment = desktop_->environment(),
+                                 .environment = desktop_->environment(environment),
                                  .output = Output::file,
                                  .outputFile = desktop_->home().str() + "/tarnwick.log",
                                  .errors = Errors::toOutput,
@@ -97,12 +100,16 @@ protected:
     }
     void stopTarnwick() { tarnwick_.reset(); }
 
+    // Whether the test runs in namespaces of its own (tests/e2e/in-private-namespaces), where
+    // it sees no other program's processes and ports.
+    static bool isPrivate() { return environmentHas("TARNWICK_PRIVATE_NAMESPACES"); }
+
     // The desktop most tests start from: three development servers, and the tray with its
     // icon in tint2's tray.
-    void startServersAndTray() {
+    void startServersAndTray(const std::vector<std::string>& environment = {}) {
         for (const char* name : {"storefront-web", "billing-api", "docs-portal"})
             startServer(name);
-        startTarnwick();
+        startTarnwick({}, environment);
         ASSERT_TRUE(eventually([&] { return iconFrame().has_value(); }, kLimit))
             << "no tarnwick icon in tint2's tray";
     }

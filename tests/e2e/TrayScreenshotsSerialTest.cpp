@@ -1,19 +1,37 @@
-// The panel of the running tray in each of its states, captured from the X server's screen into
-// <build>/screenshots/light-STATE.png for a person to look at; each capture waits until the
-// accessibility tree shows that state. Serial: the empty state needs a machine without other
-// development servers, and the rows of ours sort first only while no other test's run.
+// The panel of the running tray in each of its states, on the default light palette and on a
+// dark one (qt6ct's "darker" scheme, as a user of a desktop without Qt settings of its own
+// sets it), captured from the X server's screen into <build>/screenshots/LOOK-STATE.png for a
+// person to look at; each capture waits until the accessibility tree shows that state. In
+// private namespaces (tests/e2e/in-private-namespaces) the rows are only the test's own, and
+// the empty state is always reached.
 #include "tests/e2e/TrayFixture.hpp"
+
+#include <unistd.h>
 
 namespace tarnwick::testing {
 namespace {
 
-class TrayScreenshots : public TrayFixture {
+constexpr const char* kQt6ctPlugin =
+    "/usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/libqt6ct.so";
+constexpr const char* kDarkScheme = "/usr/share/qt6ct/colors/darker.conf";
+
+class TrayScreenshots : public TrayFixture, public ::testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override {
         TrayFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        startServersAndTray();
+        std::vector<std::string> environment;
+        if (isDark()) {
+            if (::access(kQt6ctPlugin, R_OK) != 0 || ::access(kDarkScheme, R_OK) != 0)
+                GTEST_SKIP() << "needs qt6ct for a dark palette";
+            desktop_->home().write(".config/qt6ct/qt6ct.conf",
+                                   std::string("[Appearance]\ncolor_scheme_path=") + kDarkScheme +
+                                       "\ncustom_palette=true\nstyle=Fusion\n");
+            environment.push_back("QT_QPA_PLATFORMTHEME=qt6ct");
+        }
+        startServersAndTray(environment);
     }
+    bool isDark() const { return GetParam() == "dark"; }
 
     // Captures the panel once `holds` is true of its tree; false when it never was.
     bool capture(const std::string& state,
@@ -28,7 +46,16 @@ protected:
             ADD_FAILURE() << "no panel to capture for " << state;
             return false;
         }
-        EXPECT_FALSE(screenshot(*panel, "light-" + state).isNull()) << state;
+        const QImage image = screenshot(*panel, GetParam() + "-" + state);
+        EXPECT_FALSE(image.isNull()) << state;
+        // The panel's own background, between the title and the header's buttons.
+        if (!image.isNull()) {
+            const double lightness = image.pixelColor(image.width() / 2, 8).lightnessF();
+            if (isDark())
+                EXPECT_LT(lightness, 0.3) << state << ": the dark palette did not reach the panel";
+            else
+                EXPECT_GT(lightness, 0.7) << state;
+        }
         return true;
     }
 
@@ -58,7 +85,7 @@ protected:
     static constexpr QPoint kAway{150, 650};
 };
 
-TEST_F(TrayScreenshots, EveryStateOfThePanel) {
+TEST_P(TrayScreenshots, EveryStateOfThePanel) {
     DevServer& first = servers_[0];
     DevServer& second = servers_[1];
     ASSERT_TRUE(openPanel());
@@ -125,13 +152,20 @@ TEST_F(TrayScreenshots, EveryStateOfThePanel) {
     desktop_->click(kAway);
     waitForPanel(false);
     servers_.clear();
-    if (listedCount() != 0) GTEST_SKIP() << "other development servers run: no empty state";
+    if (isPrivate())
+        ASSERT_TRUE(eventually([&] { return listedCount() == 0; }, kLimit))
+            << "development servers not the test's own";
+    else if (listedCount() != 0)
+        GTEST_SKIP() << "other development servers run: no empty state";
     ASSERT_TRUE(openPanel());
     desktop_->movePointer(kAway);
     capture("empty", [](const AccessibleTree& t) {
         return t.findNamed("No dev servers running").has_value();
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Look, TrayScreenshots, ::testing::Values("light", "dark"),
+                         [](const auto& info) { return info.param; });
 
 } // namespace
 } // namespace tarnwick::testing

@@ -133,17 +133,19 @@ public:
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
-private:
-    template <typename T> static std::unique_ptr<T, decltype(&std::free)> take(T* reply) {
-        return {reply, &std::free};
-    }
-
-    std::string property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const {
+    // The raw bytes of a window's property, empty when it has none.
+    std::string property(xcb_window_t window, xcb_atom_t name,
+                         xcb_atom_t type = XCB_ATOM_ANY) const {
         auto reply = take(xcb_get_property_reply(
             connection_, xcb_get_property(connection_, 0, window, name, type, 0, 1024), nullptr));
         if (!reply || reply->type == XCB_ATOM_NONE) return {};
         const auto* data = static_cast<const char*>(xcb_get_property_value(reply.get()));
         return std::string(data, static_cast<size_t>(xcb_get_property_value_length(reply.get())));
+    }
+
+private:
+    template <typename T> static std::unique_ptr<T, decltype(&std::free)> take(T* reply) {
+        return {reply, &std::free};
     }
 
     xcb_connection_t* connection_;

@@ -25,16 +25,20 @@ TEST(LoginItem, RegisteringWritesAnAutostartEntryForTheRunningProgram) {
     std::vector<std::string> logged;
     XdgAutostartLoginItem item(config.str(), std::nullopt,
                                [&](const std::string& l) { logged.push_back(l); });
-    EXPECT_EQ(item.desktopFilePath(), config.str() + "/autostart/tarnwick.desktop");
+    EXPECT_EQ(item.desktopFilePath(), config.str() + "/autostart/org.tarnwick.Tarnwick.desktop");
     EXPECT_FALSE(item.isEnabled());
 
     ASSERT_TRUE(item.setLaunchAtLogin(true));
     EXPECT_TRUE(item.isEnabled());
     const std::string entry = readText(item.desktopFilePath());
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u);
-    EXPECT_NE(
-        entry.find("\nExec=" + std::filesystem::read_symlink("/proc/self/exe").string() + "\n"),
-        std::string::npos);
+    EXPECT_NE(entry.find("\nExec=" + std::filesystem::read_symlink("/proc/self/exe").string() +
+                         " --autostart\n"),
+              std::string::npos);
+    // Desktops that can start it after their panel (with the tray) do so.
+    for (const char* key : {"\nX-KDE-autostart-after=panel\n", "\nX-GNOME-Autostart-Delay=3\n",
+                            "\nX-LXQt-Need-Tray=true\n"})
+        EXPECT_NE(entry.find(key), std::string::npos) << key;
     // A later run sees the registration.
     EXPECT_TRUE(XdgAutostartLoginItem(config.str()).isEnabled());
 
@@ -62,8 +66,28 @@ TEST(LoginItem, AnEntrySwitchedOffByTheDesktopIsNotEnabled) {
     };
     for (const auto& c : cases) {
         TempDir config;
-        config.write("autostart/tarnwick.desktop", c.entry);
+        config.write("autostart/org.tarnwick.Tarnwick.desktop", c.entry);
         EXPECT_EQ(XdgAutostartLoginItem(config.str()).isEnabled(), c.enabled) << c.entry;
+    }
+}
+
+TEST(LoginItem, TheEntryOfAnEarlierVersionIsTakenOverWithItsState) {
+    for (const bool enabled : {true, false}) {
+        TempDir config;
+        config.write("autostart/tarnwick.desktop",
+                     std::string("[Desktop Entry]\nType=Application\nExec=/usr/bin/tarnwick\n") +
+                         (enabled ? "" : "Hidden=true\n"));
+        XdgAutostartLoginItem item(config.str(), "/usr/bin/tarnwick");
+        EXPECT_EQ(item.isEnabled(), enabled);
+        EXPECT_FALSE(std::filesystem::exists(config.path() / "autostart/tarnwick.desktop"));
+        const std::string entry = readText(item.desktopFilePath());
+        if (enabled) {
+            EXPECT_NE(entry.find("\nExec=/usr/bin/tarnwick --autostart\n"), std::string::npos)
+                << entry;
+            EXPECT_NE(entry.find("\nX-KDE-autostart-after=panel\n"), std::string::npos);
+        } else {
+            EXPECT_NE(entry.find("Hidden=true"), std::string::npos) << "the user's off stays";
+        }
     }
 }
 

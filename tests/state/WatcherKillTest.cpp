@@ -1,4 +1,4 @@
-#include "state/SystemParts.hpp"
+#include "state/SystemDependencies.hpp"
 #include "state/TarnwickViewModel.hpp"
 
 #include "tests/support/EventLoopWait.hpp"

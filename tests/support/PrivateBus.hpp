@@ -1,7 +1,9 @@
 #pragma once
 
 // A session bus of the test's own: a dbus-daemon with a configuration that names no service
-// folders, so nothing installed on the machine (a desktop portal, say) is ever activated on it.
+// folders, so nothing installed on the machine (a desktop portal, a tray watcher, a settings
+// daemon) is ever activated on it behind the test's back. Only what the test itself starts
+// owns a name there. Its socket lies in a folder of its own.
 #include "base/ProgramRunner.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestProcess.hpp"
@@ -9,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarnwick::testing {
 
@@ -16,7 +19,8 @@ class PrivateBus {
 public:
     static bool available() { return program::findOnPath("dbus-daemon").has_value(); }
 
-    PrivateBus() {
+    // `options` for the daemon itself (its session, environment); its output is taken.
+    explicit PrivateBus(ProcessOptions options = {.errors = Errors::quiet}) {
         const auto daemon = program::findOnPath("dbus-daemon");
         if (!daemon) return;
         const std::string config = folder_.write(
@@ -35,10 +39,11 @@ public:
                 "    <allow own=\"*\"/>\n"
                 "  </policy>\n"
                 "</busconfig>\n");
+        options.output = Output::pipe;
         daemon_ = std::make_unique<TestProcess>(
             std::vector<std::string>{*daemon, "--config-file=" + config, "--nofork", "--nopidfile",
                                      "--print-address=1"},
-            ProcessOptions{.output = Output::pipe, .errors = Errors::quiet});
+            options);
         if (const auto line = daemon_->readLine()) address_ = *line;
     }
 

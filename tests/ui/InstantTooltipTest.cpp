@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTest>
@@ -110,6 +111,38 @@ TEST(InstantTooltip, ReEnteringRestartsTheWait) {
         return;
     }
     GTEST_SKIP() << "the event loop never woke within the delay";
+}
+
+TEST(InstantTooltip, SpeaksInTheSystemFontAndActiveColoursWhateverTheControl) {
+    Window window;
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setWeight(QFont::DemiBold);
+    mono.setPixelSize(12);
+    struct Case {
+        const char* name;
+        QFont font;
+        bool enabled;
+    };
+    const std::vector<Case> cases{
+        {"bold monospace port", mono, true},
+        {"disabled kill all", QApplication::font(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.control->setFont(c.font);
+        window.control->setEnabled(c.enabled);
+        auto* tip = InstantTooltip::attach(window.control, "Listening port", Qt::AlignBottom, 24);
+        hover(*window.control, true);
+        ASSERT_TRUE(showsWithin(*tip, kWaitMs));
+        const auto* hint = static_cast<HintBubble*>(tip->hint());
+        EXPECT_EQ(hint->font().family(), QApplication::font().family());
+        EXPECT_EQ(hint->font().weight(), QApplication::font().weight());
+        EXPECT_FALSE(hint->font().fixedPitch());
+        EXPECT_EQ(hint->font().pixelSize(), 11);
+        EXPECT_EQ(hint->textColor(),
+                  window.control->palette().color(QPalette::Active, QPalette::WindowText));
+        hover(*window.control, false);
+    }
 }
 
 TEST(InstantTooltip, HintIsTransparentToInputAndTakesNoRoom) {

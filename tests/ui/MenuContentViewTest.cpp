@@ -203,8 +203,16 @@ TEST(MenuContentView, KillAllConfirmationAndCancel) {
     EXPECT_EQ(confirm.text(), "Confirm kill all");
     EXPECT_EQ(cancel.accessibleName(), "Cancel kill all");
 
+    auto& footer = menu.find<QWidget>("footerBar");
+    testing::settle();
+    const int footerHeight = footer.height();
+    const int reported = menu.reportedHeight();
     menu.model().setPendingKillID(rows(3)[0].id());
     click(killAll);
+    testing::settle();
+    // The confirmation takes the footer's height as it is: nothing moves under the pointer.
+    EXPECT_EQ(footer.height(), footerHeight);
+    EXPECT_EQ(menu.reportedHeight(), reported);
     EXPECT_TRUE(menu.model().isConfirmingKillAll());
     EXPECT_EQ(menu.model().pendingKillID(), std::nullopt);
     EXPECT_FALSE(killAll.isVisible());
@@ -275,7 +283,7 @@ TEST(MenuContentView, KeyHintsWhileTheKeyboardDrivesTheList) {
     QStringList hints;
     for (const KeyHint* hint : reveal.findChildren<KeyHint*>())
         hints << hint->key() + " " + hint->label();
-    EXPECT_EQ(hints, (QStringList{"↑↓ Navigate", "O Open", "T Terminal", "K Kill", "⎋ Close"}));
+    EXPECT_EQ(hints, (QStringList{"↑↓ Navigate", "O Open", "T Terminal", "K Kill", "Esc Close"}));
 
     menu.model().setKeyboardNavigationActive(false);
     EXPECT_FALSE(separator.isVisible());

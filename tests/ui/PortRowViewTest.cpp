@@ -46,7 +46,7 @@ TEST(PortRowView, ShowsTheFiguresOfItsProcess) {
         {"uptimeFigure", "clock", "1h 0m", "Uptime"},
         {"cpuFigure", "cpu", "12%", "CPU usage"},
         {"memoryFigure", "memorychip", "150 MB", "Memory (RSS)"},
-        {"energyFigure", "bolt.fill", "High", "Energy impact, like Activity Monitor"},
+        {"energyFigure", "bolt.fill", "High", "Energy impact: estimated from CPU time and wakeups in /proc"},
     };
     for (const auto& f : figures) {
         const auto* item = panel.find<FigureItem>(f.name);
@@ -72,6 +72,37 @@ TEST(PortRowView, ShowsTheFiguresOfItsProcess) {
     EXPECT_EQ(panel.tooltipOf("terminalFigure"), "Runs in Podman");
 }
 
+TEST(PortRowView, AFigureThatGrowsWhileHiddenIsShownWhole) {
+    // The panel closed, or the row out of view: the uptime moves from "9m" to "10m" unseen.
+    struct Case {
+        const char* name;
+        std::function<void(Panel&, bool)> setShown;
+    };
+    const std::vector<Case> cases{
+        {"panel closed", [](Panel& p, bool shown) { p.window.setVisible(shown); }},
+        {"row hidden", [](Panel& p, bool shown) { p.row->setVisible(shown); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine machine;
+        PortProcess process = makeProcess();
+        process.startDate = std::chrono::system_clock::now() - 9min - 30s;
+        Panel panel(*machine.model, process);
+        const auto* uptime = panel.find<FigureItem>("uptimeFigure");
+        ASSERT_EQ(uptime->shownText(), "9m");
+
+        c.setShown(panel, false);
+        Panel::settle();
+        process.startDate = std::chrono::system_clock::now() - 10min - 30s;
+        panel.row->setProcess(process);
+        Panel::settle();
+        c.setShown(panel, true);
+        Panel::settle();
+        EXPECT_EQ(uptime->text(), "10m");
+        EXPECT_EQ(uptime->shownText(), "10m") << "drawn " << uptime->width() << " wide";
+    }
+}
+
 TEST(PortRowView, TerminalItemAndButtonFollowTheHost) {
     struct Case {
         TerminalKind kind;
@@ -84,7 +115,8 @@ TEST(PortRowView, TerminalItemAndButtonFollowTheHost) {
          "Activate Cursor"},
         {TerminalKind::vscode, "chevron.left.forwardslash.chevron.right", "VS Code",
          "Activate VS Code"},
-        {TerminalKind::unknown, "questionmark.square.dashed", "Unknown", "Activate Unknown"},
+        {TerminalKind::unknown, "questionmark.square.dashed", "Unknown",
+         "Open a terminal in my-app"},
     };
     Machine machine;
     for (const auto& c : cases) {
@@ -97,6 +129,18 @@ TEST(PortRowView, TerminalItemAndButtonFollowTheHost) {
         EXPECT_EQ(panel.tooltipOf("terminalButton"), c.buttonHint);
         EXPECT_EQ(panel.tooltipOf("openButton"), "Open localhost:3000");
         EXPECT_EQ(panel.tooltipOf("killButton"), "Kill this process");
+    }
+    // With no host and no folder the new terminal opens where the desktop puts it.
+    for (const auto& [cwd, hint] :
+         std::vector<std::pair<std::optional<std::string>, QString>>{
+             {std::nullopt, "Open a new terminal"},
+             {"/srv/storefront/", "Open a terminal in storefront"},
+             {"/", "Open a terminal in /"}}) {
+        PortProcess process = makeProcess(TerminalKind::unknown);
+        process.cwd = cwd;
+        Panel panel(*machine.model, process);
+        hover(*panel.row, true);
+        EXPECT_EQ(panel.tooltipOf("terminalButton"), hint);
     }
 }
 

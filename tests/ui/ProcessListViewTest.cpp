@@ -1,11 +1,13 @@
 #include "ui/menu/ProcessListView.hpp"
 #include "tests/support/EventLoopWait.hpp"
 #include "tests/ui/MenuTestSupport.hpp"
+#include "tests/ui/PointerEvents.hpp"
 #include "ui/menu/EmptyStateView.hpp"
 #include "ui/menu/RowLayout.hpp"
 #include "ui/menu/RowStack.hpp"
 #include "ui/menu/SeparatorLine.hpp"
 
+#include <QCursor>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -232,6 +234,50 @@ TEST(ProcessListView, BuildsOnlyTheRowsInViewOfALongList) {
     EXPECT_EQ(stack.rowView(visible.front().id()), nullptr);
     EXPECT_LE(stack.rowViews().size(), 30u);
     EXPECT_LE(fixture.made, 60);
+}
+
+TEST(ProcessListView, TheHoverFollowsThePointerWhenTheListScrollsUnderIt) {
+    MenuMachine machine;
+    machine.model->setProcesses(rows(20));
+    ListFixture fixture(machine);
+    RowStack& stack = fixture.stack();
+    const auto visible = machine.model->visibleProcesses();
+    // The pointer rests over the second row, which has it.
+    const QPoint over = stack.viewport()->mapToGlobal(QPoint(100, 52 + 26));
+    QCursor::setPos(over);
+    ASSERT_EQ(QCursor::pos(), over) << "the platform keeps no pointer";
+    PortRowView* first = stack.rowView(visible[1].id());
+    ASSERT_NE(first, nullptr);
+    testing::hover(*first, true);
+    ASSERT_TRUE(first->isHovered());
+
+    // The wheel moves three rows up under the still pointer.
+    stack.setScrollOffset(3 * 52);
+    testing::settle();
+    EXPECT_FALSE(first->isHovered()) << "the row that left the pointer keeps its buttons";
+    const PortRowView* under = stack.rowView(visible[4].id());
+    ASSERT_NE(under, nullptr);
+    EXPECT_TRUE(under->isHovered());
+    for (const auto* view : stack.rowViews())
+        EXPECT_EQ(view->isHovered(), view == under) << view->process().displayName;
+}
+
+TEST(ProcessListView, AReopenedMenuStartsAtTheTop) {
+    MenuMachine machine;
+    machine.model->setProcesses(rows(20));
+    machine.model->setIsMenuOpen(true);
+    ListFixture fixture(machine);
+    // Keyboard navigation to the end scrolls the list down.
+    fixture.stack().setScrollOffset(fixture.stack().verticalScrollBar()->maximum());
+    ASSERT_GT(fixture.stack().scrollOffset(), 0);
+    machine.model->menuDidClose();
+    machine.model->setIsMenuOpen(true);
+    EXPECT_EQ(fixture.stack().scrollOffset(), 0);
+    // The shortcut's opening selects the first row, which is in view.
+    machine.model->beginKeyboardNavigation();
+    testing::settle();
+    EXPECT_TRUE(fixture.still());
+    EXPECT_EQ(fixture.stack().scrollOffset(), 0);
 }
 
 TEST(ProcessListView, UpdatesTheRowsItHasInPlace) {

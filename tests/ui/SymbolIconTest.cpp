@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace tarnwick::ui {
 namespace {
 
@@ -83,7 +85,17 @@ TEST(Palette, FollowsTheWidgetsPalette) {
         EXPECT_EQ(colours.isDark, c.dark);
         EXPECT_EQ(colours.primary, c.text);
         EXPECT_EQ(colours.windowBackground, c.window);
-        EXPECT_EQ(colours.accent, QColor(0x30, 0x8c, 0xe8));
+        // The highlight's hue, as legible as text on the window needs (4.5:1).
+        EXPECT_LE(std::abs(colours.accent.hslHue() - QColor(0x30, 0x8c, 0xe8).hslHue()), 4);
+        const auto luminance = [](const QColor& c) {
+            const auto linear = [](double v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) +
+                   0.0722 * linear(c.blueF());
+        };
+        const double a = luminance(colours.accent), w = luminance(c.window);
+        EXPECT_GE((std::max(a, w) + 0.05) / (std::min(a, w) + 0.05), 4.5);
         // Secondary and tertiary lie between text and window, tertiary nearer the window.
         const auto distance = [&](QColor a) {
             return std::abs(a.lightness() - c.window.lightness());

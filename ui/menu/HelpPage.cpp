@@ -8,10 +8,16 @@
 namespace tarnwick::ui {
 
 QString helpPageAddress() {
-    const QString beside = QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                                           "/../share/tarnwick/help/index.html");
-    const QString page =
-        QFileInfo(beside).isFile() ? beside : QString("/usr/share/tarnwick/help/index.html");
+    // The tray runs from the build folder's app/ or the package's libexec/tarnwick/.
+    QString page("/usr/share/tarnwick/help/index.html");
+    for (const char* up : {"/../share", "/../../share"}) {
+        const QString beside = QDir::cleanPath(QCoreApplication::applicationDirPath() + up +
+                                               "/tarnwick/help/index.html");
+        if (QFileInfo(beside).isFile()) {
+            page = beside;
+            break;
+        }
+    }
     QUrl url = QUrl::fromLocalFile(page);
     url.setQuery("help=1");
     return url.toString(QUrl::FullyEncoded);

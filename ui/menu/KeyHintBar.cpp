@@ -20,7 +20,8 @@ KeyHintBar::KeyHintBar(QWidget* parent) : QWidget(parent) {
     layout->addWidget(new KeyHint("T", "Terminal", this), 0, Qt::AlignVCenter);
     layout->addWidget(new KeyHint("K", "Kill", this), 0, Qt::AlignVCenter);
     layout->addStretch(1);
-    layout->addWidget(new KeyHint("⎋", "Close", this), 0, Qt::AlignVCenter);
+    // By name, as the desktop names the key: the common fonts draw U+238B as a blob at this size.
+    layout->addWidget(new KeyHint("Esc", "Close", this), 0, Qt::AlignVCenter);
 }
 
 void KeyHintBar::setBottomCornerRadius(double radius) {

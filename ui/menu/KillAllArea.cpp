@@ -20,20 +20,9 @@ namespace {
 
 constexpr int symbolSize = 12;
 
-double luminance(const QColor& c) {
-    const auto linear = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-}
-
 // Of two label colours, the one that stands out more on `fill`.
 QColor legibleOn(const QColor& fill, const QColor& a, const QColor& b) {
-    const auto contrast = [&](const QColor& text) {
-        const double x = luminance(fill), y = luminance(text);
-        return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-    };
-    return contrast(a) >= contrast(b) ? a : b;
+    return contrastRatio(fill, a) >= contrastRatio(fill, b) ? a : b;
 }
 
 } // namespace
@@ -45,6 +34,7 @@ KillAllArea::KillAllArea(TarnwickViewModel& viewModel, QWidget* parent)
                               this)),
       cancel_(new HoverButton("cancelKillAllButton", "Cancel kill all", this)) {
     setObjectName("killAllArea");
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     killAll_->setLabelFont(captionFont());
     killAll_->setIconSize(symbolSize);
     killAll_->setProperty("destructive", true);
@@ -75,6 +65,19 @@ KillAllArea::KillAllArea(TarnwickViewModel& viewModel, QWidget* parent)
         connect(&viewModel_, signal, this, &KillAllArea::follow);
     applyPalette();
     follow();
+}
+
+int KillAllArea::steadyHeight() const {
+    return std::max({killAll_->sizeHint().height(), confirm_->sizeHint().height(),
+                     cancel_->sizeHint().height()});
+}
+
+QSize KillAllArea::sizeHint() const {
+    return {QWidget::sizeHint().width(), steadyHeight()};
+}
+
+QSize KillAllArea::minimumSizeHint() const {
+    return {QWidget::minimumSizeHint().width(), steadyHeight()};
 }
 
 void KillAllArea::changeEvent(QEvent* event) {

@@ -18,12 +18,17 @@ class KillAllArea : public QWidget {
 public:
     explicit KillAllArea(TarnwickViewModel& viewModel, QWidget* parent = nullptr);
 
+    // As tall in both states, so the footer, and a panel standing on it, keep still.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void follow();
     void applyPalette();
+    int steadyHeight() const;
 
     TarnwickViewModel& viewModel_;
     HoverButton* killAll_;

@@ -37,6 +37,10 @@ ProcessListView::ProcessListView(TarnwickViewModel& viewModel, int rowHeight, in
     });
     connect(&viewModel_, &TarnwickViewModel::selectedProcessIDChanged, this,
             &ProcessListView::selectionChanged);
+    // Each opening starts at the top, where the keyboard's first selection is too.
+    connect(&viewModel_, &TarnwickViewModel::isMenuOpenChanged, this, [this] {
+        if (!viewModel_.isMenuOpen()) rows_->setScrollOffset(0);
+    });
     selectedID_ = viewModel_.selectedProcessID();
     update();
 }

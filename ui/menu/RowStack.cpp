@@ -5,6 +5,7 @@
 #include "ui/row/PortRowView.hpp"
 #include "ui/style/Palette.hpp"
 
+#include <QCursor>
 #include <QEvent>
 #include <QPropertyAnimation>
 #include <QScrollBar>
@@ -138,6 +139,17 @@ void RowStack::resizeEvent(QResizeEvent* event) {
 
 void RowStack::scrollContentsBy(int, int) {
     placeRows();
+    followPointer();
+}
+
+// Qt sends enter and leave only when the pointer moves: a wheel or the keyboard moved the rows
+// under a pointer that stayed, and the hover goes to the row now under it.
+void RowStack::followPointer() {
+    if (!isVisible()) return;
+    const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
+    const bool inside = viewport()->rect().contains(pointer);
+    for (const auto& [id, view] : views_)
+        view->setHovered(inside && view->isVisible() && view->geometry().contains(pointer));
 }
 
 bool RowStack::eventFilter(QObject* watched, QEvent* event) {

@@ -65,6 +65,7 @@ private:
     void recompute();
     void placeRows();
     void retire(const std::string& id);
+    void followPointer();
     void onExpandedChanged(const std::string& id, bool expanded);
     bool remeasureExpanded();
     void styleScrollBar();

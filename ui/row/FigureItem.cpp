@@ -38,15 +38,18 @@ QSize FigureItem::minimumSizeHint() const {
     return {iconSize() + spacing + squeezed, fontMetrics().height()};
 }
 
+QString FigureItem::shownText() const {
+    return fontMetrics().elidedText(text_, Qt::ElideRight, width() - iconSize() - spacing);
+}
+
 void FigureItem::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int icon = iconSize();
     painter.drawPixmap(QPoint(0, (height() - icon) / 2),
                        symbolPixmap(symbol_, color_, icon, devicePixelRatioF()));
     painter.setPen(color_);
-    const QRect textArea = rect().adjusted(icon + spacing, 0, 0, 0);
-    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
-                     fontMetrics().elidedText(text_, Qt::ElideRight, textArea.width()));
+    painter.drawText(rect().adjusted(icon + spacing, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     shownText());
 }
 
 } // namespace tarnwick::ui

@@ -17,6 +17,8 @@ public:
     void setContent(const QString& symbol, const QString& text, QColor color);
     QString symbol() const { return symbol_; }
     QString text() const { return text_; }
+    // The text as drawn now, shortened to the room the item has.
+    QString shownText() const;
     QColor color() const { return color_; }
 
     QSize sizeHint() const override;

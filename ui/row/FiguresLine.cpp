@@ -36,8 +36,10 @@ QSize FiguresLine::minimumSizeHint() const {
 }
 
 bool FiguresLine::event(QEvent* event) {
-    // An item's text changed its hint: the line's own hint and its items' places follow.
-    if (event->type() == QEvent::LayoutRequest) {
+    // An item's text changed its hint: the line's own hint and its items' places follow. Qt
+    // asks a layout-less parent only while it is visible, so a line that comes back into
+    // view (its row scrolled back, the panel reopened) takes its items' hints anew.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
         updateGeometry();
         placeItems();
     }

@@ -148,7 +148,7 @@ void PortRowView::buildMainLine() {
         {"uptimeFigure", "Uptime", Qt::AlignBottom},
         {"cpuFigure", "CPU usage", Qt::AlignBottom},
         {"memoryFigure", "Memory (RSS)", Qt::AlignBottom},
-        {"energyFigure", "Energy impact, like Activity Monitor",
+        {"energyFigure", "Energy impact: estimated from CPU time and wakeups in /proc",
          Qt::AlignBottom | Qt::AlignTrailing},
     };
     for (const auto& item : items) {
@@ -201,8 +201,19 @@ void PortRowView::showFigures() {
     figures_[4]->setContent(QStringLiteral("bolt.fill"), text(energy.word),
                             energyColour(energy.colour, colours));
 
-    if (actionArea_) actionArea_->setTarget(process_.port, process_.terminal.kind);
+    if (actionArea_) actionArea_->setTarget(process_.port, process_.terminal.kind, folderName());
     if (details_) details_->setProcess(process_, now);
+}
+
+// The last part of the working directory: where a new terminal for the row opens.
+QString PortRowView::folderName() const {
+    if (!process_.cwd) return {};
+    std::string_view path = *process_.cwd;
+    while (path.size() > 1 && path.ends_with('/'))
+        path.remove_suffix(1);
+    const auto slash = path.rfind('/');
+    return shownText(slash == std::string_view::npos || path.size() == 1 ? path
+                                                                         : path.substr(slash + 1));
 }
 
 void PortRowView::applyColours() {
@@ -321,7 +332,7 @@ void PortRowView::refreshState() {
                                                      : Mode::none;
     if (mode != Mode::none && !actionArea_) {
         actionArea_ = new RowActionArea(mainLine_);
-        actionArea_->setTarget(process_.port, process_.terminal.kind);
+        actionArea_->setTarget(process_.port, process_.terminal.kind, folderName());
         mainLayout_->insertWidget(mainLayout_->indexOf(chevronButton_), actionArea_);
         connect(actionArea_, &RowActionArea::openRequested, this, &PortRowView::open);
         connect(actionArea_, &RowActionArea::terminalRequested, this, &PortRowView::showTerminal);
@@ -356,16 +367,20 @@ void PortRowView::paintEvent(QPaintEvent*) {
     QPainter(this).fillRect(rect(), background);
 }
 
-void PortRowView::enterEvent(QEnterEvent* event) {
-    isHovered_ = true;
+void PortRowView::setHovered(bool hovered) {
+    if (hovered == isHovered_) return;
+    isHovered_ = hovered;
+    if (!hovered) confirmingKill_ = false; // a keyboard confirmation (pendingKillID) stays
     refreshState();
+}
+
+void PortRowView::enterEvent(QEnterEvent* event) {
+    setHovered(true);
     QWidget::enterEvent(event);
 }
 
 void PortRowView::leaveEvent(QEvent* event) {
-    isHovered_ = false;
-    confirmingKill_ = false; // a keyboard confirmation (pendingKillID) stays
-    refreshState();
+    setHovered(false);
     QWidget::leaveEvent(event);
 }
 

@@ -43,6 +43,8 @@ public:
     // At once, without animation: the list restores a row's expansion with it.
     void setExpanded(bool expanded);
     bool isHovered() const;
+    // As the pointer's enter and leave do; for a list that moved the row under a still pointer.
+    void setHovered(bool hovered);
     bool confirmingKill() const;
     bool isSelected() const;
     bool showsKillConfirmation() const;
@@ -61,6 +63,7 @@ protected:
 private:
     void buildMainLine();
     void showFigures();
+    QString folderName() const;
     void applyColours();
     void refreshState();
     void refreshAccessibleName();

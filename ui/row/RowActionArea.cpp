@@ -15,11 +15,15 @@ constexpr int kTooltipOffset = 24;
 constexpr int kIconSize = 16;
 constexpr int kControlHeight = 20; // the kill confirmation's three buttons
 
-QString terminalButtonHint(TerminalKind kind) {
+QString terminalButtonHint(TerminalKind kind, const QString& folder) {
     const std::string_view raw = rawValue(kind);
     const QString host = QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
-    return supportsTabFocus(kind) ? QStringLiteral("Open the %1 tab running this app").arg(host)
-                                  : QStringLiteral("Activate %1").arg(host);
+    if (supportsTabFocus(kind)) return QStringLiteral("Open the %1 tab running this app").arg(host);
+    // With no known host the button opens a new terminal, in the server's folder when known.
+    if (kind == TerminalKind::unknown)
+        return folder.isEmpty() ? QStringLiteral("Open a new terminal")
+                                : QStringLiteral("Open a terminal in %1").arg(folder);
+    return QStringLiteral("Activate %1").arg(host);
 }
 
 HoverButton* actionButton(const QString& name, const QString& label, QWidget* parent) {
@@ -53,16 +57,17 @@ void RowActionArea::setMode(Mode mode) {
     setVisible(mode != Mode::none);
 }
 
-void RowActionArea::setTarget(int64_t port, TerminalKind kind) {
+void RowActionArea::setTarget(int64_t port, TerminalKind kind, const QString& folder) {
     port_ = port;
     kind_ = kind;
+    folder_ = folder;
     applyHints();
 }
 
 void RowActionArea::applyHints() {
     if (!actions_) return;
     InstantTooltip::of(openButton_)->setText(QStringLiteral("Open localhost:%1").arg(port_));
-    InstantTooltip::of(terminalButton_)->setText(terminalButtonHint(kind_));
+    InstantTooltip::of(terminalButton_)->setText(terminalButtonHint(kind_, folder_));
 }
 
 void RowActionArea::applyColours(const Palette& colours) {

@@ -25,8 +25,9 @@ public:
     // None hides the area, so it takes no room.
     void setMode(Mode mode);
     Mode mode() const { return mode_; }
-    // What the buttons' hints name.
-    void setTarget(int64_t port, TerminalKind kind);
+    // What the buttons' hints name: the port, and where the terminal button leads (the
+    // folder a new terminal opens in, when the host is not known).
+    void setTarget(int64_t port, TerminalKind kind, const QString& folder);
     void applyColours(const Palette& colours);
 
 signals:
@@ -44,6 +45,7 @@ private:
     Mode mode_ = Mode::none;
     int64_t port_ = 0;
     TerminalKind kind_ = TerminalKind::unknown;
+    QString folder_;
     QWidget* actions_ = nullptr;      // open, terminal, kill
     QWidget* confirmation_ = nullptr; // Kill, Force, cancel
     HoverButton* openButton_ = nullptr;

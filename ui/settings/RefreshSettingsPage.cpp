@@ -59,8 +59,9 @@ RefreshSettingsPage::RefreshSettingsPage(TarnwickViewModel& viewModel, QWidget* 
     auto* energy = new SettingsSection(QStringLiteral("energySection"), QString());
     energy->addRow(captionLabel(
         QStringLiteral("energyCaption"),
-        QStringLiteral("Energy is an estimate based on CPU usage and wakeups, modeled after "
-                       "Activity Monitor. Linux does not expose true per-process battery drain.")));
+        QStringLiteral("Energy is an estimate from each process's CPU time and wakeups (its "
+                       "voluntary context switches), read from /proc. Linux does not expose true "
+                       "per-process battery drain.")));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(refresh);

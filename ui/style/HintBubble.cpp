@@ -4,6 +4,7 @@
 #include "ui/style/RoundedRect.hpp"
 #include "ui/style/TextWidth.hpp"
 
+#include <QApplication>
 #include <QPainter>
 
 namespace tarnwick::ui {
@@ -28,12 +29,12 @@ HintBubble::HintBubble(const QString& text, const QWidget& styleSource, bool ble
     setAttribute(Qt::WA_ShowWithoutActivating);
     if (blended_) setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
-    QFont hintFont = styleSource.font();
+    QFont hintFont = QApplication::font();
     hintFont.setPixelSize(kFontPixels);
     setFont(hintFont);
-    const Palette colours = Palette::of(styleSource);
-    textColor_ = colours.primary;
-    fillColor_ = colours.windowBackground;
+    const QPalette& palette = styleSource.palette();
+    textColor_ = palette.color(QPalette::Active, QPalette::WindowText);
+    fillColor_ = palette.color(QPalette::Active, QPalette::Window);
     setText(text);
 }
 

@@ -2,9 +2,20 @@
 
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tarnwick::ui {
 
 namespace {
+
+// Relative luminance, of sRGB channels.
+double luminance(const QColor& c) {
+    const auto linear = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
 
 // `colour` at `amount` over `background`, opaque, so text and tinted glyphs keep crisp edges.
 QColor mix(const QColor& colour, const QColor& background, double amount) {
@@ -14,7 +25,22 @@ QColor mix(const QColor& colour, const QColor& background, double amount) {
                             static_cast<float>(channel(colour.blueF(), background.blueF())));
 }
 
+// A theme's highlight is made for filled selections, and may be too dark (or light) for text
+// on the window: brightened (or darkened) just enough to read at 4.5:1.
+QColor legibleAccent(const QColor& accent, const QColor& window, bool dark) {
+    const QColor toward = dark ? QColor(Qt::white) : QColor(Qt::black);
+    QColor shown = accent;
+    for (double amount = 0.05; contrastRatio(shown, window) < 4.5 && amount <= 1.0; amount += 0.05)
+        shown = mix(toward, accent, amount);
+    return shown;
+}
+
 } // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
 
 QColor withAlpha(QColor colour, double alpha) {
     colour.setAlphaF(static_cast<float>(alpha));
@@ -28,8 +54,9 @@ Palette Palette::of(const QWidget& widget) {
     result.primary = palette.color(QPalette::WindowText);
     result.secondary = mix(result.primary, result.windowBackground, 0.55);
     result.tertiary = mix(result.primary, result.windowBackground, 0.35);
-    result.accent = palette.color(QPalette::Highlight);
     result.isDark = result.windowBackground.lightnessF() < 0.5;
+    result.accent =
+        legibleAccent(palette.color(QPalette::Highlight), result.windowBackground, result.isDark);
     // Darker shades on light windows, lighter ones on dark windows: each at least 4.5:1
     // against the window colours of the common light and dark themes.
     if (result.isDark) {

@@ -23,6 +23,9 @@ struct Palette {
     static Palette of(const QWidget& widget);
 };
 
+// The contrast ratio of two colours, from 1 to 21, as legibility guidelines measure it.
+double contrastRatio(const QColor& a, const QColor& b);
+
 // `colour` at `alpha` opacity.
 QColor withAlpha(QColor colour, double alpha);
 

@@ -18,9 +18,10 @@ int x11ScreenNumber(std::string_view display) {
     return parseDecimal<uint16_t>(display.substr(dot + 1)).value_or(0);
 }
 
-bool x11CompositorRunning(xcb_connection_t* connection, std::string_view display) {
+namespace {
+
+bool selectionOwned(xcb_connection_t* connection, const std::string& name) {
     if (!connection) return false;
-    const std::string name = "_NET_WM_CM_S" + std::to_string(x11ScreenNumber(display));
     const auto atomCookie = xcb_intern_atom(connection, 0, uint16_t(name.size()), name.c_str());
     const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
         xcb_intern_atom_reply(connection, atomCookie, nullptr), &std::free);
@@ -29,6 +30,17 @@ bool x11CompositorRunning(xcb_connection_t* connection, std::string_view display
     const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
         xcb_get_selection_owner_reply(connection, ownerCookie, nullptr), &std::free);
     return owner && owner->owner != XCB_NONE;
+}
+
+} // namespace
+
+bool x11CompositorRunning(xcb_connection_t* connection, std::string_view display) {
+    return selectionOwned(connection, "_NET_WM_CM_S" + std::to_string(x11ScreenNumber(display)));
+}
+
+bool x11SystemTrayRunning(xcb_connection_t* connection, std::string_view display) {
+    return selectionOwned(connection,
+                          "_NET_SYSTEM_TRAY_S" + std::to_string(x11ScreenNumber(display)));
 }
 
 } // namespace tarnwick::tray

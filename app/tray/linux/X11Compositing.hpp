@@ -12,4 +12,7 @@ int x11ScreenNumber(std::string_view display);
 // Whether a compositing manager owns the _NET_WM_CM_S<screen> selection.
 bool x11CompositorRunning(xcb_connection_t* connection, std::string_view display);
 
+// Whether an XEmbed tray owns the _NET_SYSTEM_TRAY_S<screen> selection.
+bool x11SystemTrayRunning(xcb_connection_t* connection, std::string_view display);
+
 } // namespace tarnwick::tray

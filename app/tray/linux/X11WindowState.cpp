@@ -60,4 +60,28 @@ void x11SkipTaskbar(xcb_connection_t* connection, uint32_t window) {
     xcb_flush(connection);
 }
 
+bool x11BlurAvailable(xcb_connection_t* connection) {
+    if (!connection) return false;
+    const xcb_atom_t blur = internAtom(connection, "_KDE_NET_WM_BLUR_BEHIND_REGION");
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (blur == XCB_ATOM_NONE || !screen) return false;
+    const auto cookie = xcb_get_property(connection, 0, screen->root, blur, XCB_ATOM_ANY, 0, 0);
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+    return reply && reply->type != XCB_ATOM_NONE;
+}
+
+void x11BlurBehind(xcb_connection_t* connection, uint32_t window, int width, int height,
+                   int radius) {
+    if (!connection || !window || width <= 2 * radius || height <= 2 * radius) return;
+    const xcb_atom_t blur = internAtom(connection, "_KDE_NET_WM_BLUR_BEHIND_REGION");
+    if (blur == XCB_ATOM_NONE) return;
+    // Two rectangles (x, y, width, height) that cover the rounded shape but its corners.
+    const uint32_t r = uint32_t(radius), w = uint32_t(width), h = uint32_t(height);
+    const uint32_t region[] = {r, 0, w - 2 * r, h, 0, r, w, h - 2 * r};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, blur, XCB_ATOM_CARDINAL, 32, 8,
+                        region);
+    xcb_flush(connection);
+}
+
 } // namespace tarnwick::tray

@@ -12,4 +12,11 @@ namespace tarnwick::tray {
 // changes the state of a window already mapped.
 void x11SkipTaskbar(xcb_connection_t* connection, uint32_t window);
 
+// Whether KWin's blur effect runs: it announces _KDE_NET_WM_BLUR_BEHIND_REGION on the root
+// window.
+bool x11BlurAvailable(xcb_connection_t* connection);
+// Asks KWin to blur what is behind `window` (width x height, corners of `radius` left out).
+void x11BlurBehind(xcb_connection_t* connection, uint32_t window, int width, int height,
+                   int radius);
+
 } // namespace tarnwick::tray
