@@ -4,6 +4,7 @@
 #include "tests/e2e/TrayFixture.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,13 @@ protected:
                               .termGraceSeconds = 3};
     }
 
+    // A window of any tarnwick: its instance name is the app id, its class the program's name.
+    static bool isTarnwickClass(std::string windowClass) {
+        for (char& c : windowClass)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return windowClass.find("tarnwick") != std::string::npos;
+    }
+
     // The processes whose icon tint2's tray shows.
     std::set<uint32_t> iconOwners() const {
         auto& x = desktop_->windows();
@@ -34,7 +42,7 @@ protected:
         });
         if (!tint2) return owners;
         for (const auto w : x.tree(*tint2))
-            if (x.windowClass(w).starts_with("tarnwick ") && x.isViewable(w))
+            if (isTarnwickClass(x.windowClass(w)) && x.isViewable(w))
                 if (const auto pid = x.pid(w)) owners.insert(*pid);
         return owners;
     }
