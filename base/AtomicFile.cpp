@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -93,6 +94,21 @@ void removeStaleTemporaries(const std::string& path) {
 
 } // namespace
 
+std::string linkTarget(const std::string& path) {
+    std::string current = path;
+    // The kernel's own limit on the links one lookup follows.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0 || size_t(length) >= target.size()) return path;
+        target.resize(size_t(length));
+        current = target.front() == '/' ? target : parentOf(current) + "/" + target;
+    }
+    return path;
+}
+
 std::optional<std::string> read(const std::string& path, int& error) {
     // Preferences and autostart entries are a few hundred bytes; a megabyte is no such file.
     return readFile(path, 1 << 20, &error);
@@ -109,7 +125,8 @@ int makeDirectories(const std::string& directory, unsigned mode) {
     return errno;
 }
 
-int write(const std::string& path, std::string_view contents, unsigned mode) {
+int write(const std::string& linkOrPath, std::string_view contents, unsigned mode) {
+    const std::string path = linkTarget(linkOrPath);
     std::string temporary;
     int failure = 0;
     UniqueFd fd = createTemporary(path, temporary, failure);

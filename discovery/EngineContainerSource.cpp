@@ -100,9 +100,21 @@ std::vector<ContainerSample> EngineContainerSource::scan(const std::vector<Liste
     }
     // A new container's first figures are worth the wait; a rate needs the next reading.
     readFigures(unread);
+    // The samples are taken before the next reading starts, so that what a scan shows never
+    // depends on how fast the worker is.
+    std::vector<ContainerSample> samples;
     bool start = false;
     {
         std::lock_guard figuresLock(figuresMutex_);
+        for (const Engine& engine : engines_)
+            for (const RunningContainer& container : engine.containers) {
+                ContainerSample sample{container, 0, 0};
+                if (const auto found = figures_.find(container.info.id); found != figures_.end()) {
+                    sample.cpuPercent = found->second.cpuPercent;
+                    sample.memoryBytes = found->second.memoryBytes;
+                }
+                samples.push_back(std::move(sample));
+            }
         start = !reading_ && !targets.empty();
         if (start) reading_ = true;
     }
@@ -116,18 +128,6 @@ std::vector<ContainerSample> EngineContainerSource::scan(const std::vector<Liste
         reading_ = false;
         readingEnded_.notify_all();
     }
-
-    std::vector<ContainerSample> samples;
-    std::lock_guard figuresLock(figuresMutex_);
-    for (const Engine& engine : engines_)
-        for (const RunningContainer& container : engine.containers) {
-            ContainerSample sample{container, 0, 0};
-            if (const auto found = figures_.find(container.info.id); found != figures_.end()) {
-                sample.cpuPercent = found->second.cpuPercent;
-                sample.memoryBytes = found->second.memoryBytes;
-            }
-            samples.push_back(std::move(sample));
-        }
     return samples;
 }
 

@@ -19,8 +19,9 @@ namespace tarnwick {
 // The containers of the machine's engines, asked again only when the set of listening ports
 // changes, after a stop, or when the last answer is kMaxAgeNs old (an engine that forwards
 // in the kernel changes no listener). Their figures are read on a worker of their own, so
-// an engine's slow stats never hold up a scan: a scan shows the latest reading and starts
-// the next one; only a container without any reading yet is read during the scan.
+// an engine's slow stats never hold up a scan: a scan shows the latest reading finished
+// before it, then starts the next one; only a container without any reading yet is read
+// during the scan.
 class EngineContainerSource : public ContainerSource {
 public:
     using Clock = std::function<uint64_t()>; // monotonic nanoseconds

@@ -2,13 +2,17 @@
 
 #include "base/AtomicFile.hpp"
 #include "base/ConfigHome.hpp"
+#include "base/SystemLog.hpp"
 
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <future>
+#include <unistd.h>
 
 namespace tarnwick {
 
@@ -88,6 +92,39 @@ double doubleReading(const nlohmann::json* value) {
     char* end = nullptr;
     const double number = std::strtod(text.c_str(), &end);
     return end != text.c_str() && *end == '\0' ? number : 0;
+}
+
+// PATH.corrupt-YYYYMMDDTHHMMSSZ, a number added when that is taken: every unreadable file
+// is kept, never one over another.
+std::string asideName(const std::string& path, std::time_t when, int attempt) {
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    std::string name = path + ".corrupt-" + stamp;
+    if (attempt > 0) name += "-" + std::to_string(attempt);
+    return name;
+}
+
+// Moves the unreadable file aside before it is first replaced, and says where it went.
+bool keepAside(const std::string& path) {
+    const std::time_t now = std::time(nullptr);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string aside = asideName(path, now, attempt);
+        int moved = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+        // A file system without the flag: look first, then move.
+        if (moved != 0 && errno == EINVAL)
+            moved = ::access(aside.c_str(), F_OK) == 0 ? (errno = EEXIST, -1)
+                                                       : std::rename(path.c_str(), aside.c_str());
+        if (moved == 0) {
+            systemLog("Preferences: " + path + " could not be read; kept it as " + aside +
+                      " and started from the defaults");
+            return true;
+        }
+        if (errno == ENOENT) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 } // namespace
@@ -217,8 +254,7 @@ void Preferences::writePending() {
         atomicfile::makeDirectories(path_.substr(0, slash)) != 0)
         return;
     if (keepAside_) {
-        const std::string aside = path_ + ".corrupt";
-        if (std::rename(path_.c_str(), aside.c_str()) != 0 && errno != ENOENT) return;
+        if (!keepAside(atomicfile::linkTarget(path_))) return;
         keepAside_ = false;
     }
     atomicfile::write(path_, text);

@@ -1,7 +1,17 @@
 #include "app/tray/SingleInstance.hpp"
 
+#include <QFile>
 #include <QLocalSocket>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace tarnwick::tray {
@@ -12,21 +22,34 @@ constexpr char kOpenRequest[] = "open\n";
 constexpr char kToggleRequest[] = "toggle\n";
 constexpr char kStoppingRequest[] = "stopping";
 constexpr char kNoted[] = "noted\n";
-constexpr qsizetype kStopKeysPerLine = 16;
 
 } // namespace
 
-QString SingleInstance::serverName(uint uid, const QString& display, const QString& runtimeFolder) {
-    QString safeDisplay = display;
-    safeDisplay.replace('/', '_');
-    const QString name = QStringLiteral("tarnwick-%1-%2").arg(uid).arg(safeDisplay);
-    return runtimeFolder.isEmpty() ? name : runtimeFolder + '/' + name;
+QString SingleInstance::sessionKey(const QString& display, const QString& waylandDisplay,
+                                   const QString& runtimeFolder) {
+    return QString::fromStdString(traysocket::sessionKey(
+        display.toStdString(), waylandDisplay.toStdString(), runtimeFolder.toStdString()));
 }
 
-QString SingleInstance::serverNameForThisSession() {
-    QString display = qEnvironmentVariable("DISPLAY");
-    if (display.isEmpty()) display = qEnvironmentVariable("WAYLAND_DISPLAY");
-    return serverName(::getuid(), display, qEnvironmentVariable("XDG_RUNTIME_DIR"));
+QString SingleInstance::privateFolder(uint uid, const QString& runtimeFolder,
+                                      const QString& temporaryFolder, QString* problem) {
+    std::string why;
+    const std::string folder = traysocket::privateFolder(uid, runtimeFolder.toStdString(),
+                                                         temporaryFolder.toStdString(), &why);
+    if (problem && folder.empty()) *problem = QString::fromStdString(why);
+    return QString::fromStdString(folder);
+}
+
+QString SingleInstance::serverName(uint uid, const QString& key, const QString& folder) {
+    return QString::fromStdString(
+        traysocket::serverName(uid, key.toStdString(), folder.toStdString()));
+}
+
+QString SingleInstance::serverNameForThisSession(QString* problem) {
+    std::string why;
+    const std::string name = traysocket::serverNameForThisSession(&why);
+    if (problem && name.empty()) *problem = QString::fromStdString(why);
+    return QString::fromStdString(name);
 }
 
 bool SingleInstance::handOver(const QString& name, int timeoutMs) {
@@ -38,9 +61,11 @@ bool SingleInstance::requestToggle(const QString& name, int timeoutMs) {
 }
 
 bool SingleInstance::send(const QString& name, const char* request, int timeoutMs) {
+    if (name.isEmpty()) return false;
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs)) return false;
+    if (!traysocket::isOurs(int(socket.socketDescriptor()), name.toStdString())) return false;
     socket.write(request);
     const bool sent = socket.waitForBytesWritten(timeoutMs) || socket.bytesToWrite() == 0;
     socket.disconnectFromServer();
@@ -48,13 +73,16 @@ bool SingleInstance::send(const QString& name, const char* request, int timeoutM
 }
 
 bool SingleInstance::tellStopping(const QString& name, const QStringList& stopKeys, int timeoutMs) {
+    if (name.isEmpty()) return false;
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs)) return false;
-    // A few keys a line keeps each request short, however many ports a kill names.
-    for (qsizetype first = 0; first < stopKeys.size(); first += kStopKeysPerLine) {
-        socket.write(QByteArray(kStoppingRequest) + ' ' +
-                     stopKeys.mid(first, kStopKeysPerLine).join(' ').toUtf8() + '\n');
+    if (!traysocket::isOurs(int(socket.socketDescriptor()), name.toStdString())) return false;
+    std::vector<std::string> keys;
+    for (const auto& key : stopKeys)
+        keys.push_back(key.toStdString());
+    for (const auto& line : traysocket::stoppingLines(keys)) {
+        socket.write(line.data(), qint64(line.size()));
         while (!socket.canReadLine())
             if (!socket.waitForReadyRead(timeoutMs)) return false;
         if (socket.readLine() != kNoted) return false;
@@ -62,11 +90,51 @@ bool SingleInstance::tellStopping(const QString& name, const QStringList& stopKe
     return true;
 }
 
+std::optional<SingleInstance::Claim> SingleInstance::claim(const QString& name, int& error) {
+    error = 0;
+    const QByteArray path = QFile::encodeName(name);
+    sockaddr_un address{};
+    if (name.isEmpty() || size_t(path.size()) >= sizeof address.sun_path) {
+        error = ENAMETOOLONG;
+        return std::nullopt;
+    }
+    // The lock decides among simultaneous starts; the socket is only ever bound under it.
+    Claim claim;
+    claim.lock = UniqueFd(::open((path + ".lock").constData(),
+                                 O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
+    if (!claim.lock) {
+        error = errno;
+        return std::nullopt;
+    }
+    if (::flock(claim.lock.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK) error = errno;
+        return std::nullopt;
+    }
+    // A socket still there was left by an instance that died: its lock died with it.
+    if (::unlink(path.constData()) != 0 && errno != ENOENT) {
+        error = errno;
+        return std::nullopt;
+    }
+    claim.socket = UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    address.sun_family = AF_UNIX;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    if (!claim.socket ||
+        ::bind(claim.socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) !=
+            0 ||
+        ::chmod(path.constData(), 0600) != 0 || ::listen(claim.socket.get(), SOMAXCONN) != 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    return claim;
+}
+
 SingleInstance::SingleInstance(QString name, QObject* parent)
     : QObject(parent), name_(std::move(name)) {
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_.nextPendingConnection()) {
+            // Qt stops reading a client at this size, so one that never ends its line costs
+            // no more than this before it is dropped.
+            socket->setReadBufferSize(maxRequestLine);
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this,
                     [this, socket] { readRequests(socket); });
@@ -75,19 +143,27 @@ SingleInstance::SingleInstance(QString name, QObject* parent)
     });
 }
 
+SingleInstance::SingleInstance(QString name, Claim claim, QObject* parent)
+    : SingleInstance(std::move(name), parent) {
+    serve(std::move(claim));
+}
+
 bool SingleInstance::listen() {
-    // With access options Qt makes the socket aside and renames it into place, which would
-    // silently replace a live instance's socket: ask first.
-    QLocalSocket probe;
-    probe.connectToServer(name_);
-    if (probe.waitForConnected(1000)) return false;
-    QLocalServer::removeServer(name_);
-    return server_.listen(name_);
+    int error = 0;
+    auto claimed = claim(name_, error);
+    return claimed && serve(std::move(*claimed));
+}
+
+bool SingleInstance::serve(Claim claim) {
+    lock_ = std::move(claim.lock);
+    if (!server_.listen(claim.socket.get())) return false;
+    claim.socket.release(); // the server's now
+    return true;
 }
 
 void SingleInstance::readRequests(QLocalSocket* socket) {
     while (socket->canReadLine()) {
-        const QByteArray line = socket->readLine();
+        const QByteArray line = socket->readLine(maxRequestLine + 1);
         if (line == kOpenRequest)
             emit openRequested();
         else if (line == kToggleRequest)
@@ -100,6 +176,10 @@ void SingleInstance::readRequests(QLocalSocket* socket) {
             emit stoppingReported(keys);
             socket->write(kNoted);
         }
+    }
+    if (socket->bytesAvailable() >= maxRequestLine) {
+        socket->abort();
+        socket->deleteLater();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/tray/AppDelegate.hpp"
 #include "app/tray/GlobalHotKey.hpp"
 #include "app/tray/QtDesktop.hpp"
+#include "app/tray/SignalQuit.hpp"
 #include "app/tray/SingleInstance.hpp"
 #include "app/tray/TrayBadge.hpp"
 #include "app/tray/linux/DBusNotifier.hpp"
@@ -23,8 +24,11 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <thread>
 
 namespace tarnwick::tray {
 
@@ -71,17 +75,57 @@ std::optional<std::string> displayProblem(bool tryConnecting) {
     return std::nullopt;
 }
 
+namespace {
+
+// Hands the start over to the running instance, or claims the name for this one. A start
+// that meets another's lock waits for it to listen (it binds right after the lock), so of
+// simultaneous starts exactly one goes on. Exit status, or none to go on as the tray.
+std::optional<int> settleInstance(const QString& name,
+                                  std::optional<SingleInstance::Claim>& claim) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (true) {
+        if (SingleInstance::handOver(name)) return 0;
+        int error = 0;
+        claim = SingleInstance::claim(name, error);
+        if (claim) return std::nullopt;
+        if (error != 0) {
+            std::cerr << "tarnwick: cannot listen on " << name.toStdString() << ": "
+                      << std::strerror(error) << "; a second start will not find this one\n";
+            return std::nullopt;
+        }
+        if (Clock::now() > deadline) {
+            std::cerr << "tarnwick: another tarnwick holds " << name.toStdString()
+                      << ".lock but does not answer\n";
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+} // namespace
+
 int runTray(int argc, char** argv, bool autostarted) {
     if (const auto problem = displayProblem(false)) {
         std::cerr << *problem << '\n';
         return 1;
     }
     // A running instance takes the request without a display of ours.
-    const QString instanceName = SingleInstance::serverNameForThisSession();
+    QString folderProblem;
+    const QString instanceName = SingleInstance::serverNameForThisSession(&folderProblem);
     if (SingleInstance::handOver(instanceName)) return 0;
     if (const auto problem = displayProblem(true)) {
         std::cerr << *problem << '\n';
         return 1;
+    }
+    // Decided before anything that could write a preference exists: a second tray's failed
+    // key grab would otherwise switch the user's shortcut off.
+    std::optional<SingleInstance::Claim> claim;
+    if (instanceName.isEmpty()) {
+        systemLog("tarnwick: no private folder for the single-instance socket (" +
+                  folderProblem.toStdString() + "); a second start will not find this one");
+    } else if (const auto status = settleInstance(instanceName, claim)) {
+        return *status;
     }
 
     // The program's name (which Qt would append to window titles as a display name otherwise),
@@ -106,24 +150,22 @@ int runTray(int argc, char** argv, bool autostarted) {
     QApplication app(argumentCount, arguments.data());
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(appIcon());
+    quitOnTerminationSignals(app);
 
-    SingleInstance instance(instanceName);
-    if (!instance.listen()) {
-        // Another instance started at the same moment and won; if none answers, the socket
-        // could not be made, and this one runs without the guard.
-        if (SingleInstance::handOver(instanceName)) return 0;
-        std::cerr << "tarnwick: cannot listen on " << instanceName.toStdString()
-                  << "; a second start will not find this one\n";
-    }
+    std::optional<SingleInstance> instance;
+    if (claim) instance.emplace(instanceName, std::move(*claim));
 
     registerWithPortal(QDBusConnection::sessionBus(), QString::fromLatin1(appId));
     AppDelegate delegate(systemDependencies(), std::make_unique<QtDesktop>(),
                          {.autostarted = autostarted});
     delegate.setKeyLayout(keyLayoutForApplication());
     delegate.setHotKey(std::make_unique<GlobalHotKey>(hotKeyBackend()));
-    QObject::connect(&instance, &SingleInstance::openRequested, &delegate, &AppDelegate::showPanel);
-    QObject::connect(&instance, &SingleInstance::toggleRequested, &delegate,
-                     &AppDelegate::toggleFromShortcut);
+    if (instance) {
+        QObject::connect(&*instance, &SingleInstance::openRequested, &delegate,
+                         &AppDelegate::showPanel);
+        QObject::connect(&*instance, &SingleInstance::toggleRequested, &delegate,
+                         &AppDelegate::toggleFromShortcut);
+    }
     // Not QApplication::quit: it first asks every window to close, and the panel refuses (its
     // owner hides it instead), which cancels the quit whenever the panel comes before an open
     // Settings window in Qt's unordered list of windows.
@@ -135,8 +177,9 @@ int runTray(int argc, char** argv, bool autostarted) {
                                       {.notifier = std::make_shared<DBusNotifier>(),
                                        .panes = std::make_shared<TmuxPaneReader>(),
                                        .uptimeWords = formatUptime});
-    QObject::connect(&instance, &SingleInstance::stoppingReported, &notifications,
-                     &ServerNotifications::stoppedElsewhere);
+    if (instance)
+        QObject::connect(&*instance, &SingleInstance::stoppingReported, &notifications,
+                         &ServerNotifications::stoppedElsewhere);
     DesktopSearchService search(delegate.viewModel(), formatUptime,
                                 {.openPanel = [&delegate] { delegate.showPanel(); }});
     search.start();

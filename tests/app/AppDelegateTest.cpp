@@ -330,6 +330,13 @@ TEST(AppDelegate, TheTooltipFollowsTheCountOnlyWhenItChanges) {
     tray.model().setProcesses({});
     ASSERT_EVENTUALLY_EQ(counts, (std::vector<qsizetype>{0, 3, 12, 0}));
     EXPECT_EQ(tray.panel().windowTitle(), "Tarnwick");
+
+    // A search narrows the panel's rows, not the count of the servers.
+    tray.model().setSearchText("3001");
+    tray.model().setProcesses(trayRows(5));
+    ASSERT_EQ(tray.model().visibleProcesses().size(), 1u);
+    ASSERT_EVENTUALLY_EQ(counts, (std::vector<qsizetype>{0, 3, 12, 0, 5}));
+    EXPECT_EQ(tray.panel().windowTitle(), "Tarnwick (5)");
 }
 
 TEST(AppDelegate, KeyboardNavigationTakesTheKeysItConsumesBeforeAnyControl) {

@@ -1,4 +1,6 @@
 #include "base/ProgramRunner.hpp"
+#include "probe/LocalServerProbe.hpp"
+#include "state/LocalServerUrl.hpp"
 #include "tests/app/FakeCommandLine.hpp"
 #include "tests/support/RecordingBrowser.hpp"
 #include "tests/support/TempDir.hpp"
@@ -24,27 +26,37 @@ TEST(OpenCommand, OpensTheProbedSchemeThroughXdgOpen) {
     ASSERT_TRUE(tls.ready());
     Listener plain({freePort()});
     ASSERT_TRUE(plain.ready());
-    struct Case {
-        std::string arg;
-        std::string url;
+
+    // The TLS server, through the machine's own parts in this process: the real probe, given
+    // all the time a loaded machine takes for a handshake, so that what is checked is the
+    // scheme it finds and the time-out it is asked for, not the machine's speed.
+    cli::CommandParts parts = cli::commandParts();
+    std::vector<double> limits;
+    parts.system = [system = parts.system, &limits](const SystemPartsOptions& options) {
+        SystemParts machine = system(options);
+        machine.schemeProbe = [&limits](int64_t port, double limit) {
+            limits.push_back(limit);
+            return LocalServerProbe::scheme(port, 120);
+        };
+        return machine;
     };
-    const std::vector<Case> cases = {
-        {std::to_string(tls.port()), "https://localhost:" + std::to_string(tls.port())},
-        {":" + std::to_string(plain.ports()[0]),
-         "http://localhost:" + std::to_string(plain.ports()[0])},
-    };
-    std::string expected;
-    for (const auto& c : cases) {
-        const auto result = runToEnd({TARNWICK_BINARY_DIR "/app/tarnwick", "open", c.arg},
-                                     {.errors = Errors::toOutput});
-        EXPECT_EQ(WEXITSTATUS(result.status), 0) << result.out;
-        EXPECT_EQ(result.out, "Opening " + c.url + "\n");
-        expected += c.url + "\n";
-        // xdg-open runs detached; wait for the browser script's line.
-        const size_t lines =
-            static_cast<size_t>(std::count(expected.begin(), expected.end(), '\n'));
-        EXPECT_EQ(browser.waitFor(lines), expected);
-    }
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::runOpen({std::to_string(tls.port())}, out, err, parts), 0) << err.str();
+    const std::string https = "https://localhost:" + std::to_string(tls.port());
+    EXPECT_EQ(out.str(), "Opening " + https + "\n");
+    EXPECT_EQ(limits, std::vector<double>{kSchemeProbeTimeout});
+    EXPECT_EQ(browser.waitFor(1), https + "\n");
+
+    // A server that does not answer TLS gives http however slow the machine: the program
+    // as a user runs it.
+    const std::string http = "http://localhost:" + std::to_string(plain.ports()[0]);
+    const auto result = runToEnd(
+        {TARNWICK_BINARY_DIR "/app/tarnwick", "open", ":" + std::to_string(plain.ports()[0])},
+        {.errors = Errors::toOutput});
+    EXPECT_EQ(WEXITSTATUS(result.status), 0) << result.out;
+    EXPECT_EQ(result.out, "Opening " + http + "\n");
+    // xdg-open runs detached; wait for the browser script's line.
+    EXPECT_EQ(browser.waitFor(2), https + "\n" + http + "\n");
 }
 
 TEST(OpenCommand, NothingFoundAndBadUsage) {

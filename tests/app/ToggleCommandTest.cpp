@@ -51,6 +51,38 @@ TEST(ToggleCommand, AsksTheRunningInstanceToToggleItsPanel) {
     EXPECT_EQ(opened.size(), 0) << "a toggle is not a second start";
 }
 
+TEST(ToggleCommand, FindsTheTrayOfTheSessionWhicheverWayItsDisplayIsNamed) {
+    TempDir runtime;
+    const std::string wayland = "wayland-toggle-" + std::to_string(::getpid());
+    const std::string x11 = ":" + std::to_string(50000 + ::getpid() % 10000);
+    const auto run = [&](const std::string& display, const std::string& waylandDisplay) {
+        return runToEnd({kTarnwick, "toggle"},
+                        {.environment = {"DISPLAY=" + display, "WAYLAND_DISPLAY=" + waylandDisplay,
+                                         "XDG_RUNTIME_DIR=" + runtime.str()}});
+    };
+    struct Case {
+        std::string tray; // the session key the tray was started with
+        std::string display, waylandDisplay;
+    };
+    for (const auto& c : std::vector<Case>{
+             {wayland, "", wayland},
+             {wayland, ":1", wayland}, // an XWayland DISPLAY beside it
+             {wayland, "", runtime.str() + "/" + wayland},
+             {x11, x11, ""},
+             {x11, x11 + ".0", ""},
+             {x11, "unix" + x11, ""},
+         }) {
+        SingleInstance instance(SingleInstance::serverName(
+            ::getuid(), QString::fromStdString(c.tray), QString::fromStdString(runtime.str())));
+        ASSERT_TRUE(instance.listen());
+        QSignalSpy toggled(&instance, &SingleInstance::toggleRequested);
+        const auto toggle = run(c.display, c.waylandDisplay);
+        EXPECT_EQ(toggle.exitCode(), 0)
+            << c.display << " " << c.waylandDisplay << ": " << toggle.err;
+        EXPECT_EVENTUALLY_EQ(toggled.size(), 1);
+    }
+}
+
 TEST(ToggleCommand, SaysSoWhenNoInstanceRunsOrTheUsageIsWrong) {
     ToggleSession session;
     struct Case {

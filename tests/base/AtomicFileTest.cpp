@@ -103,5 +103,52 @@ TEST(AtomicFile, WritersAtWorkTogetherNeverTakeEachOthersTemporaryFiles) {
     EXPECT_EQ(entries(dir), std::set<std::string>{"settings.json"});
 }
 
+TEST(AtomicFile, ALinkStaysALinkAndTheFileItLeadsToIsReplacedBesideItself) {
+    struct Case {
+        std::string label;
+        std::vector<std::pair<std::string, std::string>> links; // name, what it holds
+        std::string target;
+    };
+    const std::vector<Case> cases = {
+        {"absolute", {{"conf/settings.json", "@/store/settings.json"}}, "store/settings.json"},
+        {"relative", {{"conf/settings.json", "../store/settings.json"}}, "store/settings.json"},
+        {"a link to a link",
+         {{"conf/settings.json", "../store/link.json"}, {"store/link.json", "real.json"}},
+         "store/real.json"},
+        {"to a file not there yet",
+         {{"conf/settings.json", "../store/new.json"}},
+         "store/new.json"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::create_directories(dir.path() / "conf");
+        fs::create_directories(dir.path() / "store");
+        for (const auto& [name, holds] : c.links)
+            fs::create_symlink(holds.starts_with('@') ? dir.str() + holds.substr(1) : holds,
+                               dir.path() / name);
+        if (c.label != "to a file not there yet") dir.write(c.target, "old");
+        const std::string path = dir.str() + "/conf/settings.json";
+        EXPECT_EQ(fs::path(atomicfile::linkTarget(path)).lexically_normal(),
+                  fs::path(dir.str() + "/" + c.target))
+            << c.label;
+        ASSERT_EQ(atomicfile::write(path, "new"), 0) << c.label;
+        for (const auto& [name, holds] : c.links)
+            EXPECT_TRUE(fs::is_symlink(dir.path() / name)) << c.label << ": " << name;
+        EXPECT_EQ(testing::readFile(dir.str() + "/" + c.target), "new") << c.label;
+        int error = 0;
+        EXPECT_EQ(atomicfile::read(path, error), "new") << c.label;
+        size_t files = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+            files += entry.is_regular_file() && !entry.is_symlink();
+        EXPECT_EQ(files, 1u) << c.label << ": no temporary file left anywhere";
+    }
+
+    // Links that go round name no file: the name itself is written.
+    TempDir dir;
+    fs::create_symlink("b", dir.path() / "a");
+    fs::create_symlink("a", dir.path() / "b");
+    EXPECT_EQ(atomicfile::linkTarget(dir.str() + "/a"), dir.str() + "/a");
+}
+
 } // namespace
 } // namespace tarnwick

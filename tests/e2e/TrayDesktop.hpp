@@ -61,7 +61,7 @@ public:
         // A loaded machine (a sanitizer build beside other builds) starts it in well over 10 s.
         ready_ = eventually(
             [this] { return windows_->selectionOwner("_NET_SYSTEM_TRAY_S0").has_value(); },
-            std::chrono::seconds(60));
+            XSession::kStartLimit);
     }
 
     ~TrayDesktop() {

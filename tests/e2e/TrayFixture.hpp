@@ -35,7 +35,7 @@ struct DevServer {
 class TrayFixture : public ::testing::Test {
 protected:
     static inline const std::string kTarnwick = TARNWICK_BINARY_DIR "/app/tarnwick";
-    static constexpr std::chrono::seconds kLimit{20};
+    static constexpr std::chrono::seconds kLimit{30};
     // The gap between the icon's bottom and the panel's top, and the panel's inset from the
     // edges of the screen's free area.
     static constexpr int kGap = 2;

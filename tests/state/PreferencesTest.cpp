@@ -5,10 +5,14 @@
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TestServers.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 namespace tarnwick {
@@ -197,23 +201,99 @@ TEST_F(PreferencesTest, LaunchAtLoginKeepsTheChosenValueWhateverTheLoginItemAnsw
     EXPECT_FALSE(fs::exists(machine.folder.path() / "tarnwick")) << "not a preference";
 }
 
+// Whether `name` is FILE.corrupt-YYYYMMDDTHHMMSSZ, with -N after it or not.
+bool isKeptCopyName(const std::string& name, const std::string& file) {
+    const std::string prefix = file + ".corrupt-";
+    if (!name.starts_with(prefix)) return false;
+    const std::string stamp = name.substr(prefix.size());
+    const std::string shape = "dddddddd"
+                              "T"
+                              "dddddd"
+                              "Z";
+    if (stamp.size() < shape.size()) return false;
+    for (size_t i = 0; i < shape.size(); ++i)
+        if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(stamp[i]))
+                            : stamp[i] != shape[i])
+            return false;
+    const std::string rest = stamp.substr(shape.size());
+    return rest.empty() || (rest.size() > 1 && rest[0] == '-' &&
+                            std::all_of(rest.begin() + 1, rest.end(),
+                                        [](unsigned char c) { return std::isdigit(c); }));
+}
+
+// The copies kept of unreadable versions of `file`, by name.
+std::map<std::string, std::string> keptCopies(const fs::path& file) {
+    std::map<std::string, std::string> copies;
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        if (isKeptCopyName(entry.path().filename().string(), file.filename().string()))
+            copies[entry.path().filename().string()] = readText(entry.path());
+    return copies;
+}
+
+std::multiset<std::string> contentsOf(const std::map<std::string, std::string>& copies) {
+    std::multiset<std::string> contents;
+    for (const auto& [name, text] : copies)
+        contents.insert(text);
+    return contents;
+}
+
 TEST_F(PreferencesTest, AFileThatDoesNotParseGivesDefaultsAndIsKeptAside) {
+    std::multiset<std::string> unreadable;
     for (const std::string corrupt : {R"({"showAll": tru)", "[true]", "\xff\xfe"}) {
         store(corrupt);
-        fs::remove(file().string() + ".corrupt");
+        unreadable.insert(corrupt);
         Preferences p(file().string());
         EXPECT_FALSE(p.showAll());
         EXPECT_EQ(p.hotKeyConfig(), defaultShortcut);
         EXPECT_EQ(readText(file()), corrupt) << "kept until the first assignment";
 
+        ::testing::internal::CaptureStderr();
         p.setShowAll(true);
         p.flush();
-        EXPECT_EQ(readText(file().string() + ".corrupt"), corrupt);
+        const std::string logged = ::testing::internal::GetCapturedStderr();
+        const auto copies = keptCopies(file());
+        EXPECT_EQ(contentsOf(copies), unreadable) << "each unreadable file is kept";
         EXPECT_EQ(readJson(file()), nlohmann::json::parse(R"({"showAll": true})"));
+        bool named = false;
+        for (const auto& [name, text] : copies)
+            named = named || (text == corrupt && logged.find(name) != std::string::npos);
+        EXPECT_TRUE(named) << "the log says where it went: " << logged;
         p.setHotKeyEnabled(false);
         p.flush();
-        EXPECT_EQ(readText(file().string() + ".corrupt"), corrupt) << "set aside only once";
+        EXPECT_EQ(contentsOf(keptCopies(file())), unreadable) << "set aside once";
     }
+}
+
+TEST_F(PreferencesTest, ALinkedFileStaysALinkAndItsTargetIsReplaced) {
+    // As a dotfile manager links it: into a folder of its own, by a relative link.
+    folder.write("dotfiles/tarnwick.json", R"({"showAll": true, "kept": 1})");
+    fs::create_directories(file().parent_path());
+    fs::create_symlink("../dotfiles/tarnwick.json", file());
+    const fs::path target = folder.path() / "dotfiles" / "tarnwick.json";
+    {
+        Preferences p(file().string());
+        EXPECT_TRUE(p.showAll());
+        p.setMetricsInterval(5);
+    }
+    EXPECT_TRUE(fs::is_symlink(file()));
+    EXPECT_EQ(readJson(target), nlohmann::json::parse(R"({"showAll": true, "kept": 1,
+                                                          "metricsInterval": 5.0})"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), {}), 1)
+        << "no temporary file left beside the target";
+    EXPECT_EQ(std::distance(fs::directory_iterator(file().parent_path()), {}), 1);
+
+    // An unreadable target is kept beside itself; the link still leads to the new file.
+    folder.write("dotfiles/tarnwick.json", "{broken");
+    {
+        Preferences p(file().string());
+        ::testing::internal::CaptureStderr();
+        p.setShowAll(true);
+        p.flush();
+        ::testing::internal::GetCapturedStderr();
+    }
+    EXPECT_TRUE(fs::is_symlink(file()));
+    EXPECT_EQ(readJson(target), nlohmann::json::parse(R"({"showAll": true})"));
+    EXPECT_EQ(contentsOf(keptCopies(target)), std::multiset<std::string>{"{broken"});
 }
 
 TEST_F(PreferencesTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewValueAndNoTemporaryFile) {

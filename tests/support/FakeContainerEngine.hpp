@@ -7,6 +7,7 @@
 #include "tests/support/TempDir.hpp"
 
 #include <atomic>
+#include <cctype>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -117,6 +118,16 @@ private:
         }
         const std::string line = request.substr(0, request.find("\r\n"));
         const std::string key = line.substr(0, line.rfind(' '));
+        // The engines' Go servers refuse an HTTP/1.1 request without a Host header.
+        if (line.ends_with(" HTTP/1.1") && !hasHost(request)) {
+            {
+                std::lock_guard lock(mutex_);
+                requests_.push_back(key + " without Host");
+            }
+            send(client, "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                         "Connection: close\r\n\r\n400 Bad Request: missing required Host header");
+            return true;
+        }
         Route route{404, R"({"message":"page not found"})", 0};
         {
             std::lock_guard lock(mutex_);
@@ -151,6 +162,13 @@ private:
         }
         send(client, response);
         return true;
+    }
+
+    static bool hasHost(const std::string& request) {
+        std::string lower = request.substr(0, request.find("\r\n\r\n"));
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return lower.find("\r\nhost:") != std::string::npos;
     }
 
     static void send(int fd, const std::string& text) {

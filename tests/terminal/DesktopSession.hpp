@@ -42,37 +42,18 @@ inline std::vector<int32_t> childrenOf(int32_t pid) {
 // Xvfb on a display it picks itself, with openbox managing it.
 class XSession {
 public:
+    // How long a loaded machine may take to start a server; a quick one does not wait it out.
+    static constexpr std::chrono::seconds kStartLimit{60};
+
     static bool available() {
         return program::findOnPath("Xvfb") && program::findOnPath("openbox");
     }
 
     XSession() {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) return;
-        server_ = std::make_unique<TestProcess>(
-            std::vector<std::string>{*program::findOnPath("Xvfb"), "-displayfd", "3", "-nolisten",
-                                     "tcp", "-screen", "0", "1024x768x24"},
-            desktopProgram({}, fds[1]));
-        close(fds[1]);
-        std::string number;
-        pollfd ready{fds[0], POLLIN, 0};
-        while (poll(&ready, 1, 10000) > 0) {
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        close(fds[0]);
-        if (number.empty()) return;
-        display_ = ":" + number;
-        environment_.set("DISPLAY", display_).set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-        windowManager_ = std::make_unique<TestProcess>(
-            std::vector<std::string>{*program::findOnPath("openbox"), "--sm-disable"},
-            desktopProgram());
-        eventually([] {
-            const auto out = program::capture(*program::findOnPath("xprop"),
-                                              {"-root", "_NET_SUPPORTING_WM_CHECK"});
-            return out && out->find("window id") != std::string::npos;
-        });
+        // Under load a window manager was seen to end at once and a query of the server never
+        // to return: such a pair is replaced by a fresh one.
+        for (int attempt = 0; attempt < 3 && !managed_; ++attempt)
+            start();
     }
     ~XSession() {
         windowManager_.reset();
@@ -96,10 +77,50 @@ public:
     }
 
 private:
+    void start() {
+        windowManager_.reset();
+        server_.reset();
+        display_.clear();
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        server_ = std::make_unique<TestProcess>(
+            std::vector<std::string>{*program::findOnPath("Xvfb"), "-displayfd", "3", "-nolisten",
+                                     "tcp", "-screen", "0", "1024x768x24"},
+            desktopProgram({}, fds[1]));
+        close(fds[1]);
+        std::string number;
+        pollfd ready{fds[0], POLLIN, 0};
+        while (poll(&ready, 1, int(std::chrono::milliseconds(kStartLimit).count())) > 0) {
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty()) return;
+        display_ = ":" + number;
+        environment_.set("DISPLAY", display_).set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        windowManager_ = std::make_unique<TestProcess>(
+            std::vector<std::string>{*program::findOnPath("openbox"), "--sm-disable"},
+            desktopProgram());
+        // Each query bounded, and no waiting on a window manager that has ended.
+        eventually(
+            [this] {
+                if (!windowManager_->isRunning()) return true;
+                const auto out = program::capture(*program::findOnPath("timeout"),
+                                                  {"10", *program::findOnPath("xprop"), "-display",
+                                                   display_, "-root", "_NET_SUPPORTING_WM_CHECK"});
+                managed_ = out && out->find("window id") != std::string::npos;
+                return managed_;
+            },
+            kStartLimit);
+        managed_ = managed_ && windowManager_->isRunning();
+    }
+
     ScopedEnvironment environment_; // restored once both programs have ended
     std::unique_ptr<TestProcess> server_;
     std::unique_ptr<TestProcess> windowManager_;
     std::string display_;
+    bool managed_ = false; // the window manager runs and has said so on the root window
 };
 
 } // namespace tarnwick::testing

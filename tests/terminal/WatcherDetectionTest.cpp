@@ -65,5 +65,39 @@ TEST(WatcherDetection, FindsTheNearestWatcherBelowTheShellOrHost) {
     }
 }
 
+// A watcher that ends while its command line is read, its pid taken at once by another
+// process: the start read after the command line tells them apart.
+class PidReusedWhileRead : public FakeProcessTable {
+public:
+    std::optional<BsdInfo> bsdInfo(int32_t pid) const override {
+        auto info = FakeProcessTable::bsdInfo(pid);
+        if (info && pid == reused && argumentsRead) info->startTicks += 1;
+        return info;
+    }
+    std::optional<std::vector<std::string>> arguments(int32_t pid) const override {
+        if (pid == reused) argumentsRead = true;
+        return FakeProcessTable::arguments(pid);
+    }
+    int32_t reused = 0;
+    mutable bool argumentsRead = false;
+};
+
+TEST(WatcherDetection, APidReusedWhileItsCommandLineIsReadIsNoWatcher) {
+    for (const bool reusedMidRead : {false, true}) {
+        PidReusedWhileRead table;
+        table.add(100, "node", 101).arguments = Arguments{"node", "server.js"};
+        table.add(101, "node", 102).arguments = Arguments{"node", "/usr/bin/nodemon", "server.js"};
+        table.add(102, "bash", 1).arguments = Arguments{"-bash"};
+        if (reusedMidRead) table.reused = 101;
+        const auto found = detectWatcher(table, 100);
+        if (reusedMidRead) {
+            EXPECT_EQ(found, std::nullopt) << "its start would vouch for the other process";
+        } else {
+            ASSERT_NE(found, std::nullopt);
+            EXPECT_EQ(found->startTicks, 1101u);
+        }
+    }
+}
+
 } // namespace
 } // namespace tarnwick

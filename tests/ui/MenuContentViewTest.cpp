@@ -9,6 +9,7 @@
 #include "ui/style/InstantTooltip.hpp"
 #include "ui/style/TextButton.hpp"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -106,6 +107,41 @@ TEST(MenuContentView, SearchBarFocusesOnTheNextTurnAndFollowsTheText) {
     EXPECT_FALSE(menu.model().isSearchFieldFocused());
     EXPECT_EQ(search.accessibleName(), "Search processes");
     ASSERT_EVENTUALLY(!field.isVisible());
+}
+
+TEST(MenuContentView, AScreenReadersActionsAndEditsGoWhereClicksAndKeysGo) {
+    MenuFixture menu;
+    menu.model().setProcesses(rows(3));
+    auto& showAll = menu.find<ToggleSwitch>("showAllSwitch");
+    QAccessibleInterface* toggle = QAccessible::queryAccessibleInterface(&showAll);
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_NE(toggle->actionInterface(), nullptr);
+    EXPECT_EQ(toggle->role(), QAccessible::CheckBox);
+    EXPECT_EQ(toggle->text(QAccessible::Name), "Show all");
+    EXPECT_TRUE(toggle->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::toggleAction()));
+    for (const bool expected : {true, false}) {
+        toggle->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_EQ(menu.model().showAll(), expected) << "the setting, not only the look";
+        EXPECT_EQ(showAll.isChecked(), expected);
+        EXPECT_EQ(bool(toggle->state().checked), expected);
+    }
+
+    click(menu.find<HoverButton>("searchButton"));
+    auto& field = menu.find<QLineEdit>("searchField");
+    QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(&field);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(edit->editableTextInterface(), nullptr);
+    edit->editableTextInterface()->insertText(0, "3001");
+    EXPECT_EQ(menu.model().searchText(), "3001");
+    EXPECT_EQ(menu.content().list().variant(), ProcessListView::Variant::rows);
+    edit->editableTextInterface()->replaceText(0, 4, "zzz");
+    EXPECT_EQ(menu.model().searchText(), "zzz");
+    EXPECT_EQ(menu.content().list().variant(), ProcessListView::Variant::noMatch);
+    edit->editableTextInterface()->deleteText(0, 3);
+    EXPECT_EQ(menu.model().searchText(), "");
+    edit->setText(QAccessible::Value, "3002");
+    EXPECT_EQ(menu.model().searchText(), "3002");
 }
 
 TEST(MenuContentView, ClosingTheMenuHidesTheSearchBar) {

@@ -49,8 +49,12 @@ SearchBar::SearchBar(TarnwickViewModel& viewModel, QWidget* parent)
     layout->addWidget(field_, 1, Qt::AlignVCenter);
     layout->addWidget(clear_, 0, Qt::AlignVCenter);
 
-    connect(field_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { viewModel_.setSearchText(text.toStdString()); });
+    // Every change of the field's text, typed or made through a screen reader's editing,
+    // filters; the view model's own changes come back equal and stop here.
+    connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.toStdString() != viewModel_.searchText())
+            viewModel_.setSearchText(text.toStdString());
+    });
     connect(clear_, &HoverButton::clicked, this, [this] {
         viewModel_.setSearchText("");
         viewModel_.setIsConfirmingKillAll(false);

@@ -4,12 +4,63 @@
 #include "ui/style/Palette.hpp"
 #include "ui/style/RoundedRect.hpp"
 
+#include <QAccessibleWidget>
 #include <QPainter>
+
+#include <mutex>
 
 namespace tarnwick::ui {
 
+namespace {
+
+// A check box to a screen reader, whose actions click the switch: its Toggle goes through the
+// same path as a click, and so reaches the setting, not only the switch's look.
+class AccessibleToggleSwitch : public QAccessibleWidget {
+public:
+    explicit AccessibleToggleSwitch(ToggleSwitch* widget)
+        : QAccessibleWidget(widget, QAccessible::CheckBox) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = button()->isChecked();
+        state.pressed = button()->isDown();
+        return state;
+    }
+    QString text(QAccessible::Text t) const override {
+        const QString text = QAccessibleWidget::text(t);
+        return t == QAccessible::Name && text.isEmpty() ? button()->text() : text;
+    }
+    QStringList actionNames() const override {
+        QStringList names;
+        if (button()->isEnabled()) names << toggleAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name == toggleAction() || name == pressAction()) {
+            if (button()->isEnabled()) button()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+private:
+    ToggleSwitch* button() const { return static_cast<ToggleSwitch*>(widget()); }
+};
+
+QAccessibleInterface* accessibleToggleSwitch(const QString& className, QObject* object) {
+    if (className != QLatin1String(ToggleSwitch::staticMetaObject.className())) return nullptr;
+    auto* widget = qobject_cast<ToggleSwitch*>(object);
+    return widget ? new AccessibleToggleSwitch(widget) : nullptr;
+}
+
+} // namespace
+
 ToggleSwitch::ToggleSwitch(const QString& objectName, const QString& caption, QWidget* parent)
     : QAbstractButton(parent) {
+    // Before anything here could have a screen reader ask for the switch's interface.
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(accessibleToggleSwitch); });
     setObjectName(objectName);
     setAccessibleName(caption);
     setText(caption);
