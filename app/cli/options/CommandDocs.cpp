@@ -213,9 +213,9 @@ std::string zshCompletion() {
         for (const auto& option : command.options) {
             for (const auto name : {option.name, option.shortName}) {
                 if (name.empty()) continue;
-                std::string spec = std::string(name) + "[" + zshDescription(option.help) + "]";
-                if (!option.value.empty()) spec += ":" + std::string(option.value) + ": ";
-                out += " " + shellQuoted(spec);
+                std::string argument = std::string(name) + "[" + zshDescription(option.help) + "]";
+                if (!option.value.empty()) argument += ":" + std::string(option.value) + ": ";
+                out += " " + shellQuoted(argument);
             }
         }
         if (command.operandCompletion != Completion::none)
@@ -235,8 +235,7 @@ std::string fishCompletion() {
                       "complete -c tarnwick -f\n";
     for (const auto& option : programOptions())
         out += "complete -c tarnwick -n __fish_use_subcommand -l " +
-               std::string(option.name.substr(2)) + " -d " +
-               fishQuoted(joined(option.help)) + "\n";
+               std::string(option.name.substr(2)) + " -d " + fishQuoted(joined(option.help)) + "\n";
     for (const auto& command : commandTable()) {
         const std::string name(command.name);
         out += "complete -c tarnwick -n __fish_use_subcommand -a " + name + " -d " +
