@@ -36,7 +36,11 @@ std::string traySocketPath() {
 }
 
 bool tellTrayStopping(const std::vector<std::string>& stopKeys, int timeoutMs) {
-    const std::string path = traySocketPath();
+    return tellTrayStopping(traySocketPath(), stopKeys, timeoutMs);
+}
+
+bool tellTrayStopping(const std::string& path, const std::vector<std::string>& stopKeys,
+                      int timeoutMs) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.empty() || path.size() >= sizeof address.sun_path) return false;

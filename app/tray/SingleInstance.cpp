@@ -20,6 +20,7 @@ namespace {
 
 constexpr char kOpenRequest[] = "open\n";
 constexpr char kToggleRequest[] = "toggle\n";
+// What `tarnwick kill` sends before it signals (base/TraySocket.hpp), and the answer.
 constexpr char kStoppingRequest[] = "stopping";
 constexpr char kNoted[] = "noted\n";
 
@@ -70,24 +71,6 @@ bool SingleInstance::send(const QString& name, const char* request, int timeoutM
     const bool sent = socket.waitForBytesWritten(timeoutMs) || socket.bytesToWrite() == 0;
     socket.disconnectFromServer();
     return sent;
-}
-
-bool SingleInstance::tellStopping(const QString& name, const QStringList& stopKeys, int timeoutMs) {
-    if (name.isEmpty()) return false;
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(timeoutMs)) return false;
-    if (!traysocket::isOurs(int(socket.socketDescriptor()), name.toStdString())) return false;
-    std::vector<std::string> keys;
-    for (const auto& key : stopKeys)
-        keys.push_back(key.toStdString());
-    for (const auto& line : traysocket::stoppingLines(keys)) {
-        socket.write(line.data(), qint64(line.size()));
-        while (!socket.canReadLine())
-            if (!socket.waitForReadyRead(timeoutMs)) return false;
-        if (socket.readLine() != kNoted) return false;
-    }
-    return true;
 }
 
 std::optional<SingleInstance::Claim> SingleInstance::claim(const QString& name, int& error) {

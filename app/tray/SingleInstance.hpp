@@ -49,11 +49,6 @@ public:
     // shortcut's action, for desktops where Tarnwick cannot take a global shortcut itself);
     // false when none of this user's listens there.
     static bool requestToggle(const QString& name, int timeoutMs = 2000);
-    // Tells the instance on `name` that `tarnwick kill` is about to stop what the keys name
-    // (StopKey.hpp), and waits for it to have taken note, so no scan of its own calls the
-    // stop news; false when none of this user's listens or answers.
-    static bool tellStopping(const QString& name, const QStringList& stopKeys,
-                             int timeoutMs = 1000);
 
     // Takes `name` for this process: its lock, then the socket, replacing one left by an
     // instance that died. None, with `error` 0, while another process holds the lock (it

@@ -134,7 +134,7 @@ TEST(SingleInstance, ALaterStartHandsItsRequestToTheFirst) {
 TEST(SingleInstance, AKillTellsTheTrayWhatItStopsAndWaitsUntilItIsNoted) {
     TempDir folder;
     const QString name = QString::fromStdString(folder.str() + "/instance");
-    EXPECT_FALSE(SingleInstance::tellStopping(name, {"pid:1@1"}, 500)) << "nobody listens";
+    EXPECT_FALSE(cli::tellTrayStopping(name.toStdString(), {"pid:1@1"}, 500)) << "nobody listens";
 
     SingleInstance tray(name);
     ASSERT_TRUE(tray.listen());
@@ -150,7 +150,10 @@ TEST(SingleInstance, AKillTellsTheTrayWhatItStopsAndWaitsUntilItIsNoted) {
     keys.push_back("open");
     // The tray answers on this thread's event loop: the command waits on another.
     std::atomic<int> answered{-1};
-    std::thread command([&] { answered = SingleInstance::tellStopping(name, keys, 5000); });
+    std::vector<std::string> words;
+    for (const auto& key : keys)
+        words.push_back(key.toStdString());
+    std::thread command([&] { answered = cli::tellTrayStopping(name.toStdString(), words, 5000); });
     ASSERT_EVENTUALLY(answered != -1);
     command.join();
     EXPECT_EQ(answered, 1);
