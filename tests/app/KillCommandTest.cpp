@@ -1,5 +1,6 @@
 #include "tests/app/FakeCommandLine.hpp"
 #include "tests/support/Eventually.hpp"
+#include "tests/support/RunTarnwick.hpp"
 #include "tests/support/TestServers.hpp"
 
 #include <fstream>
@@ -12,12 +13,8 @@ namespace {
 
 using namespace testing;
 
-const std::string kTarnwick = TARNWICK_BINARY_DIR "/app/tarnwick";
-
 Finished tarnwick(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {kTarnwick};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return runToEnd(argv, {.errors = Errors::toOutput});
+    return runTarnwick(args, {.errors = Errors::toOutput});
 }
 
 TEST(KillCommand, SignalsTheProcessesOnAPortOrAPid) {

@@ -1,4 +1,5 @@
 #include "tests/support/Eventually.hpp"
+#include "tests/support/RunTarnwick.hpp"
 #include "tests/support/TestServers.hpp"
 #include "tests/support/WatchedListener.hpp"
 
@@ -9,14 +10,8 @@ namespace {
 
 using namespace testing;
 
-Finished tarnwick(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {TARNWICK_BINARY_DIR "/app/tarnwick"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return runToEnd(argv);
-}
-
 TEST(KillWithWatcher, StopsTheWatcherFirstSoThatTheServerStaysDown) {
-    EXPECT_NE(tarnwick({"kill", "--help"}).out.find("--with-watcher"), std::string::npos);
+    EXPECT_NE(runTarnwick({"kill", "--help"}).out.find("--with-watcher"), std::string::npos);
 
     WatchedListener watched(freePort());
     const std::string port = ":" + std::to_string(watched.port());
@@ -27,14 +22,14 @@ TEST(KillWithWatcher, StopsTheWatcherFirstSoThatTheServerStaysDown) {
     ASSERT_TRUE(eventually([&] { return listening(std::nullopt); }));
     const int32_t first = *watched.listenerPid();
 
-    const auto alone = tarnwick({"kill", port});
+    const auto alone = runTarnwick({"kill", port});
     EXPECT_EQ(alone.exitCode(), 0) << alone.err;
     EXPECT_TRUE(alone.out.starts_with("Sent SIGTERM to " + std::to_string(first) + " ("))
         << alone.out;
     ASSERT_TRUE(eventually([&] { return listening(first); })) << "the watcher restarts it";
     const int32_t second = *watched.listenerPid();
 
-    const auto both = tarnwick({"kill", port, "--with-watcher"});
+    const auto both = runTarnwick({"kill", port, "--with-watcher"});
     EXPECT_EQ(both.exitCode(), 0) << both.err;
     const std::string watcher = std::to_string(watched.watcher().pid());
     const std::string server = std::to_string(second);

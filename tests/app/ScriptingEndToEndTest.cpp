@@ -2,6 +2,7 @@
 // processes, each test in namespaces of its own, where fixed ports are free.
 
 #include "tests/support/PrivateNamespaces.hpp"
+#include "tests/support/RunTarnwick.hpp"
 #include "tests/support/TestListener.hpp"
 
 #include <gtest/gtest.h>
@@ -12,14 +13,6 @@ namespace tarnwick {
 namespace {
 
 using namespace testing;
-
-const std::string kTarnwick = TARNWICK_BINARY_DIR "/app/tarnwick";
-
-Finished tarnwick(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {kTarnwick};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return runToEnd(argv);
-}
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -46,7 +39,7 @@ TEST(ScriptingEndToEnd, ListNamesEachServersAddressesAndWhichAreExposed) {
     for (const bool lsof : {false, true}) {
         std::vector<std::string> args{"list", "--all", "--json", "--interval", "0"};
         if (lsof) args.push_back("--lsof");
-        const auto all = tarnwick(args);
+        const auto all = runTarnwick(args);
         ASSERT_EQ(all.exitCode(), 0) << all.err;
         const auto rows = nlohmann::json::parse(all.out);
         const auto wide = rowOn(rows, 3000), narrow = rowOn(rows, 5173);
@@ -60,13 +53,13 @@ TEST(ScriptingEndToEnd, ListNamesEachServersAddressesAndWhichAreExposed) {
         EXPECT_EQ(narrow["exposed"], false);
 
         args.push_back("--exposed");
-        const auto onlyExposed = nlohmann::json::parse(tarnwick(args).out);
+        const auto onlyExposed = nlohmann::json::parse(runTarnwick(args).out);
         EXPECT_FALSE(rowOn(onlyExposed, 3000).is_null());
         EXPECT_TRUE(rowOn(onlyExposed, 5173).is_null());
     }
 
     // Naming ports lists whatever listens there, and only that.
-    const auto named = tarnwick({"list", "5173", "--interval", "0"});
+    const auto named = runTarnwick({"list", "5173", "--interval", "0"});
     ASSERT_EQ(named.exitCode(), 0) << named.err;
     const auto lines = linesOf(named.out);
     ASSERT_EQ(lines.size(), 2U) << named.out;
@@ -77,11 +70,11 @@ TEST(ScriptingEndToEnd, ListNamesEachServersAddressesAndWhichAreExposed) {
     row >> column >> value;
     EXPECT_EQ(column, "5173");
     EXPECT_EQ(value, "127.0.0.1,::1");
-    const auto range = nlohmann::json::parse(tarnwick({"list", "2999-3001", "--json"}).out);
+    const auto range = nlohmann::json::parse(runTarnwick({"list", "2999-3001", "--json"}).out);
     ASSERT_EQ(range.size(), 1U);
     EXPECT_EQ(range[0]["port"], 3000);
 
-    const auto bad = tarnwick({"list", "5174-5173"});
+    const auto bad = runTarnwick({"list", "5174-5173"});
     EXPECT_EQ(bad.exitCode(), 2);
     EXPECT_NE(bad.err.find("nor a range"), std::string::npos) << bad.err;
 }
@@ -100,7 +93,7 @@ TEST(ScriptingEndToEnd, KillTakesSeveralTargetsAndForcesWhatOutlivesTheTimeout) 
     const std::string name = " (tarnwick_test_listener) on port ";
 
     const auto run =
-        tarnwick({"kill", "3000", "8000-8010", "pid:" + pid(byPid), "--timeout", "1.5"});
+        runTarnwick({"kill", "3000", "8000-8010", "pid:" + pid(byPid), "--timeout", "1.5"});
     EXPECT_EQ(run.exitCode(), 0) << run.out << run.err;
     EXPECT_EQ(run.err, "");
     const auto lines = linesOf(run.out);
@@ -123,19 +116,19 @@ TEST(ScriptingEndToEnd, KillTakesSeveralTargetsAndForcesWhatOutlivesTheTimeout) 
     EXPECT_TRUE(outside.process->isRunning()) << "8011 lies outside the range";
 
     // One target that finds nothing fails the whole command, and says which.
-    const auto partly = tarnwick({"kill", "8011", "3000"});
+    const auto partly = runTarnwick({"kill", "8011", "3000"});
     EXPECT_EQ(partly.exitCode(), 1);
     EXPECT_EQ(partly.out, "8011: Sent SIGTERM to " + pid(outside) + name + "8011\n");
     EXPECT_EQ(partly.err, "3000: No process is listening on port 3000.\n");
     EXPECT_EQ(endedBy(outside), SIGTERM);
-    const auto none = tarnwick({"kill", "9000-9100"});
+    const auto none = runTarnwick({"kill", "9000-9100"});
     EXPECT_EQ(none.exitCode(), 1);
     EXPECT_EQ(none.err, "No process is listening on ports 9000-9100.\n");
 }
 
 TEST(ScriptingEndToEnd, WaitReturnsWhenAPortIsListenedOnOrFreed) {
     if (!runInPrivateNamespaces()) return;
-    const auto early = tarnwick({"wait", "4000", "--timeout", "0.2"});
+    const auto early = runTarnwick({"wait", "4000", "--timeout", "0.2"});
     EXPECT_EQ(early.exitCode(), 1);
     EXPECT_EQ(early.err, "tarnwick wait: port 4000 is still free after 0.2 s\n");
 
@@ -148,7 +141,7 @@ TEST(ScriptingEndToEnd, WaitReturnsWhenAPortIsListenedOnOrFreed) {
     ASSERT_TRUE(came.has_value());
     EXPECT_TRUE(WIFEXITED(*came) && WEXITSTATUS(*came) == 0);
 
-    EXPECT_EQ(tarnwick({"wait", "4000", "--free", "--timeout", "0.2"}).exitCode(), 1);
+    EXPECT_EQ(runTarnwick({"wait", "4000", "--free", "--timeout", "0.2"}).exitCode(), 1);
     TestProcess freeing({kTarnwick, "wait", ":4000", "--free", "--timeout", "60"});
     EXPECT_FALSE(freeing.wait(0.3).has_value());
     server.process->stop(); // ends with its input
@@ -156,8 +149,8 @@ TEST(ScriptingEndToEnd, WaitReturnsWhenAPortIsListenedOnOrFreed) {
     ASSERT_TRUE(went.has_value());
     EXPECT_TRUE(WIFEXITED(*went) && WEXITSTATUS(*went) == 0);
 
-    EXPECT_EQ(tarnwick({"wait"}).exitCode(), 2);
-    EXPECT_EQ(tarnwick({"wait", "4000", "--timeout", "soon"}).exitCode(), 2);
+    EXPECT_EQ(runTarnwick({"wait"}).exitCode(), 2);
+    EXPECT_EQ(runTarnwick({"wait", "4000", "--timeout", "soon"}).exitCode(), 2);
 }
 
 // The bash completion offers the live ports and pids, through the program on PATH.
