@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <ranges>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -37,6 +39,30 @@ NativeSocketSource::NativeSocketSource(std::shared_ptr<ProcessFolders> folders,
 
 NativeSocketSource::~NativeSocketSource() = default;
 
+namespace {
+
+// Adds the rows of one process holding `inodes`, one per port with each of its addresses.
+template <typename Inodes>
+void addPorts(std::vector<ListeningPort>& result, int32_t pid, const std::string& command,
+              const Inodes& inodes,
+              const std::unordered_map<uint64_t, const ListeningSocketEntry*>& sockets) {
+    const size_t first = result.size();
+    for (const uint64_t inode : inodes) {
+        const auto known = sockets.find(inode);
+        if (known == sockets.end()) continue;
+        const ListeningSocketEntry& socket = *known->second;
+        const auto seen =
+            std::find_if(result.begin() + static_cast<ptrdiff_t>(first), result.end(),
+                         [&](const ListeningPort& p) { return p.port == socket.port; });
+        if (seen == result.end())
+            result.push_back({pid, command, socket.port, {socket.address}});
+        else
+            addAddress(seen->addresses, socket.address);
+    }
+}
+
+} // namespace
+
 std::vector<ListeningPort> NativeSocketSource::scan() {
     std::lock_guard lock(state_->mutex);
     const auto folders = state_->folders->beginScan();
@@ -50,32 +76,26 @@ std::vector<ListeningPort> NativeSocketSource::scan() {
         sockets.emplace(socket.inode, &socket);
         inodes.insert(socket.inode);
     }
-    auto holdings = state_->scans == Scans::once
-                        ? walkOwnersOnce(*state_->folders, inodes, 2 * state_->walkThreads)
-                        : state_->owners.update(inodes);
-
     std::vector<ListeningPort> result;
+    if (state_->scans == Scans::once) {
+        for (const auto& holder : walkOwnersOnce(*state_->folders, inodes, 2 * state_->walkThreads))
+            addPorts(result, holder.pid, holder.command,
+                     std::views::transform(holder.sockets, &SocketLink::inode), sockets);
+        return result;
+    }
+    const auto holdings = state_->owners.update(inodes);
     for (size_t begin = 0; begin < holdings.size();) {
         int32_t pid = holdings[begin].pid;
         size_t end = begin;
         while (end < holdings.size() && holdings[end].pid == pid)
             ++end;
-        auto command = state_->commands.command(*state_->folders, pid, holdings[begin].dirInode);
-        if (command) {
-            size_t first = result.size();
-            for (size_t i = begin; i < end; ++i) {
-                const auto known = sockets.find(holdings[i].inode);
-                if (known == sockets.end()) continue;
-                const ListeningSocketEntry& socket = *known->second;
-                const auto seen =
-                    std::find_if(result.begin() + static_cast<ptrdiff_t>(first), result.end(),
-                                 [&](const ListeningPort& p) { return p.port == socket.port; });
-                if (seen == result.end())
-                    result.push_back({pid, *command, socket.port, {socket.address}});
-                else
-                    addAddress(seen->addresses, socket.address);
-            }
-        }
+        if (auto command =
+                state_->commands.command(*state_->folders, pid, holdings[begin].dirInode))
+            addPorts(result, pid, *command,
+                     std::span(holdings.begin() + static_cast<ptrdiff_t>(begin),
+                               holdings.begin() + static_cast<ptrdiff_t>(end)) |
+                         std::views::transform(&SocketOwnerMap::Holding::inode),
+                     sockets);
         begin = end;
     }
     state_->commands.pruneUnused();

@@ -23,12 +23,12 @@ constexpr auto kAloneFor = std::chrono::milliseconds(4);
 // The work that is worth one more thread.
 constexpr double kMillisecondsPerThread = 8;
 
-// The listening holdings of `pid`, found by reading its descriptor links through one
-// descriptor of /proc/PID.
-std::vector<SocketOwnerMap::Holding> holdingsOf(ProcessFolders& folders, int32_t pid,
-                                                const std::unordered_set<uint64_t>& listening,
-                                                bool countsReported) {
-    std::vector<SocketOwnerMap::Holding> found;
+// The listening sockets of `pid`, found by reading its descriptor links through one
+// descriptor of /proc/PID, with the command and the files its row reads; nothing but
+// `pid` when it holds none.
+ListenerHolding holdingsOf(ProcessFolders& folders, int32_t pid,
+                           const std::unordered_set<uint64_t>& listening, bool countsReported) {
+    ListenerHolding found{pid, {}, {}};
     // By path: threads that share the root's descriptor contend for its reference count.
     char path[64];
     const size_t root = std::min(folders.root().size(), sizeof(path) - 20);
@@ -46,20 +46,22 @@ std::vector<SocketOwnerMap::Holding> holdingsOf(ProcessFolders& folders, int32_t
         walk.fdCount = info.st_size;
     }
     readDescriptorLinks(walk, std::move(fdDir), countsReported);
-    for (const SocketLink& socket : walk.sockets)
-        if (listening.contains(socket.inode)) found.push_back({pid, socket.fd, socket.inode, 0});
-    if (found.empty()) return found;
+    std::erase_if(walk.sockets,
+                  [&](const SocketLink& socket) { return !listening.contains(socket.inode); });
+    if (walk.sockets.empty()) return found;
     // The rows read this process through the scan's folder: the one walked.
-    if (fstat(dir.get(), &info) != 0) return {};
+    if (fstat(dir.get(), &info) != 0) return found;
     const auto folder = folders.get(pid, std::move(dir), info.st_ino);
-    if (!folder) return {};
-    for (auto& holding : found)
-        holding.dirInode = info.st_ino;
+    const auto stat = folder ? folder->stat() : nullptr;
+    if (!stat) return found;
     // What the rows ask for next, read here while the walk is spread over threads.
+    const std::string_view comm = stat->fields.name;
+    found.command = listenerCommand(comm, listenerCommandNeedsArguments(comm)
+                                              ? folder->cmdline().value_or(std::string())
+                                              : std::string());
     folder->executableLink();
     folder->workingDirectoryLink();
-    if (const auto stat = folder->stat(); stat && listenerCommandNeedsArguments(stat->fields.name))
-        folder->cmdline();
+    found.sockets = std::move(walk.sockets);
     return found;
 }
 
@@ -81,11 +83,11 @@ size_t ownerWalkThreads(double remainingMs, unsigned maxThreads) {
     return std::clamp<size_t>(wanted, 1, std::max(1U, maxThreads));
 }
 
-std::vector<SocketOwnerMap::Holding> walkOwnersOnce(ProcessFolders& folders,
-                                                    const std::unordered_set<uint64_t>& listening,
-                                                    unsigned maxThreads) {
-    std::vector<SocketOwnerMap::Holding> holdings;
-    if (folders.rootFd() < 0 || listening.empty()) return holdings;
+std::vector<ListenerHolding> walkOwnersOnce(ProcessFolders& folders,
+                                            const std::unordered_set<uint64_t>& listening,
+                                            unsigned maxThreads) {
+    std::vector<ListenerHolding> holders;
+    if (folders.rootFd() < 0 || listening.empty()) return holders;
     struct stat self {};
     const bool countsReported =
         fstatat(folders.rootFd(), "self/fd", &self, 0) == 0 && self.st_size > 0;
@@ -94,17 +96,20 @@ std::vector<SocketOwnerMap::Holding> walkOwnersOnce(ProcessFolders& folders,
     // than while the walk's threads share it, where each growth waits for the others.
     reserveDescriptors(folders.rootFd(), 2 * listening.size() + 64);
     std::vector<int32_t> pids = listPids(folders.rootFd());
+    std::vector<ListenerHolding> found(pids.size());
+    auto walk = [&](size_t i) {
+        found[i] = holdingsOf(folders, pids[i], listening, countsReported);
+    };
     // This process's own descriptors change while other threads walk: read it first.
-    const int32_t own = getpid();
-    if (const auto it = std::find(pids.begin(), pids.end(), own); it != pids.end()) {
-        pids.erase(it);
-        holdings = holdingsOf(folders, own, listening, countsReported);
-    }
-    std::vector<std::vector<SocketOwnerMap::Holding>> found(pids.size());
+    const auto own = std::find(pids.begin(), pids.end(), getpid());
+    if (own != pids.end()) walk(static_cast<size_t>(own - pids.begin()));
+    auto others = [&](size_t i) {
+        if (pids.begin() + static_cast<ptrdiff_t>(i) != own) walk(i);
+    };
     const auto start = std::chrono::steady_clock::now();
     size_t done = 0;
     for (; done < pids.size() && std::chrono::steady_clock::now() - start < kAloneFor; ++done)
-        found[done] = holdingsOf(folders, pids[done], listening, countsReported);
+        others(done);
     if (done < pids.size()) {
         const double perProcessMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -112,17 +117,14 @@ std::vector<SocketOwnerMap::Holding> walkOwnersOnce(ProcessFolders& folders,
             static_cast<double>(std::max<size_t>(done, 1));
         const size_t left = pids.size() - done;
         parallelFor(left, ownerWalkThreads(perProcessMs * static_cast<double>(left), maxThreads), 1,
-                    [&](size_t i) {
-                        found[done + i] =
-                            holdingsOf(folders, pids[done + i], listening, countsReported);
-                    });
+                    [&](size_t i) { others(done + i); });
     }
     for (auto& each : found)
-        holdings.insert(holdings.end(), each.begin(), each.end());
-    std::sort(holdings.begin(), holdings.end(), [](const auto& a, const auto& b) {
-        return a.pid != b.pid ? a.pid < b.pid : a.fd < b.fd;
-    });
-    return holdings;
+        if (!each.sockets.empty()) holders.push_back(std::move(each));
+    // /proc lists its processes by pid.
+    std::sort(holders.begin(), holders.end(),
+              [](const auto& a, const auto& b) { return a.pid < b.pid; });
+    return holders;
 }
 
 } // namespace tarnwick
