@@ -249,7 +249,14 @@ std::optional<std::string> ProcessFolder::cmdline() {
     std::lock_guard lock(mutex_);
     if (!cmdlineRead_) {
         cmdlineRead_ = true;
-        cmdline_ = readFileAt(dir_.get(), "cmdline", kMaxCmdlineBytes);
+        // Nearly always in one read: /proc answers a read with all it has up to the count, so
+        // one that leaves room in the buffer has the whole of it.
+        std::array<char, 4096> buffer;
+        const UniqueFd fd = openProcAt(dir_.get(), "cmdline", O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        if (const auto text = fd ? readProcRecord(fd.get(), buffer) : std::nullopt)
+            cmdline_.emplace(*text);
+        else if (fd)
+            cmdline_ = readFileAt(dir_.get(), "cmdline", kMaxCmdlineBytes);
     }
     return cmdline_;
 }
