@@ -2,6 +2,7 @@
 
 #include "base/UniqueFd.hpp"
 #include "discovery/linux/ProcStat.hpp"
+#include "discovery/linux/ScanReading.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,8 @@ namespace tarnwick {
 // One process's /proc/PID, opened once. Every file of it is read through this descriptor, so
 // a pid reused meanwhile cannot mix two processes; and every file is read at most once per
 // scan (enter()), whoever asks: the socket walk, the command, identity, classification,
-// terminal detection and metrics share one reading. Safe to use from several threads.
+// terminal detection and metrics share one reading, each a `ScanReading`
+// (discovery/linux/ScanReading.hpp) of the scan's generation. Safe to use from several threads.
 //
 // A folder that keeps its files (a listener's, from scan to scan) keeps stat, status and
 // schedstat open and reads them again with one pread each. For a process of one thread it
@@ -108,22 +110,16 @@ private:
     UniqueFd statFd_;
     UniqueFd statusFd_;
     UniqueFd schedstatFd_;
+    // The scan the readings belong to; 0 outside scans, where the folder is read once.
     uint64_t generation_ = 0;
     bool alive_ = true;
-    bool statRead_ = false;
-    bool statusRead_ = false;
-    bool runsRead_ = false;
-    bool switchesRead_ = false;
-    bool exeRead_ = false;
-    bool cwdRead_ = false;
-    bool cmdlineRead_ = false;
-    std::shared_ptr<const Stat> stat_;
-    std::shared_ptr<const std::string> status_;
-    std::optional<Runs> runs_;
-    std::optional<uint64_t> switches_;
-    std::optional<std::string> exe_;
-    std::optional<std::string> cwd_;
-    std::optional<std::string> cmdline_;
+    ScanReading<std::shared_ptr<const Stat>> stat_;
+    ScanReading<std::shared_ptr<const std::string>> status_;
+    ScanReading<std::optional<Runs>> runs_;
+    ScanReading<std::optional<uint64_t>> switches_;
+    ScanReading<std::optional<std::string>> exe_;
+    ScanReading<std::optional<std::string>> cwd_;
+    ScanReading<std::optional<std::string>> cmdline_;
     Kept<std::optional<uint64_t>> keptSwitches_;
     Kept<std::optional<std::string>> keptExe_;
 };
