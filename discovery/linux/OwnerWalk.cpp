@@ -20,8 +20,10 @@ namespace {
 // would take this long or more on it: a machine's few hundred processes with their few
 // descriptors are done by then, and a thread costs more than it saves on them.
 constexpr auto kAloneFor = std::chrono::milliseconds(4);
-// The work that is worth one more thread.
-constexpr double kMillisecondsPerThread = 8;
+// The work that is worth one more thread. Each adds CPU in the kernel, where the walk's
+// opens and closes share the program's one descriptor table: 5,000 processes of a few
+// descriptors get six or seven threads, 200 of 1,000 descriptors each eight.
+constexpr double kMillisecondsPerThread = 24;
 
 // The listening sockets of `pid`, found by reading its descriptor links through one
 // descriptor of /proc/PID, with the command and the files its row reads; nothing but

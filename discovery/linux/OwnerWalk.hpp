@@ -27,7 +27,7 @@ std::vector<ListenerHolding> walkOwnersOnce(ProcessFolders& folders,
                                             const std::unordered_set<uint64_t>& listening,
                                             unsigned maxThreads);
 
-// How many threads share a walk that would take `remainingMs` on one: one more for each 8 ms.
+// How many threads share a walk that would take `remainingMs` on one: one more for each 24 ms.
 size_t ownerWalkThreads(double remainingMs, unsigned maxThreads);
 
 } // namespace tarnwick
