@@ -1,6 +1,5 @@
 #include "ui/row/PortRowView.hpp"
 
-#include "discovery/ContainerEngineKind.hpp"
 #include "state/TarnwickViewModel.hpp"
 #include "ui/format/RowFormat.hpp"
 #include "ui/row/ElidedLabel.hpp"
@@ -50,11 +49,6 @@ QString terminalSymbol(TerminalKind kind) {
         break;
     }
     return QStringLiteral("questionmark.square.dashed");
-}
-
-// "docker" as "Docker": the engine's name as its makers write it.
-QString engineName(const std::string& engine) {
-    return shownText(engineDisplayName(engine));
 }
 
 QColor energyColour(EnergyColour colour, const Palette& colours) {
