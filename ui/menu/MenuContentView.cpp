@@ -8,6 +8,7 @@
 #include "ui/menu/RevealBox.hpp"
 #include "ui/menu/SearchBar.hpp"
 #include "ui/menu/SeparatorLine.hpp"
+#include "ui/row/PortRowView.hpp"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -22,7 +23,8 @@ MenuContentView::MenuContentView(TarnwickViewModel& viewModel, double width, Row
     : QWidget(parent), viewModel_(viewModel), width_(width),
       header_(new HeaderBar(viewModel, this)), searchBar_(new SearchBar(viewModel)),
       searchReveal_(new RevealBox(searchBar_, Qt::TopEdge, this)),
-      list_(new ProcessListView(viewModel, rowHeight, maxVisibleRows, std::move(rowFactory), this)),
+      list_(new ProcessListView(viewModel, PortRowView::collapsedHeight, maxVisibleRows,
+                                std::move(rowFactory), this)),
       listEnd_(new SeparatorLine("listEndSeparator", 0, this)),
       footer_(new FooterBar(viewModel, this)),
       keyHintsTop_(new SeparatorLine("keyHintSeparator", 0, this)), keyHints_(new KeyHintBar),
