@@ -1,14 +1,17 @@
 #include "discovery/linux/OwnerWalk.hpp"
 
-#include "discovery/ParallelFor.hpp"
+#include "base/WorkQueue.hpp"
 #include "discovery/linux/ListenerCommand.hpp"
 #include "discovery/linux/ProcFile.hpp"
 #include "discovery/linux/ProcessWalk.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,9 +30,11 @@ constexpr double kMillisecondsPerThread = 24;
 
 // The listening sockets of `pid`, found by reading its descriptor links through one
 // descriptor of /proc/PID, with the command and the files its row reads; nothing but
-// `pid` when it holds none.
+// `pid` when it holds none. On a thread with a descriptor table of its own (`ownTable`), the
+// folder it hands to the rows lets go of its descriptor.
 ListenerHolding holdingsOf(ProcessFolders& folders, int32_t pid,
-                           const std::unordered_set<uint64_t>& listening, bool countsReported) {
+                           const std::unordered_set<uint64_t>& listening, bool countsReported,
+                           bool ownTable) {
     ListenerHolding found{pid, {}, {}};
     // By path: threads that share the root's descriptor contend for its reference count.
     char path[64];
@@ -53,6 +58,7 @@ ListenerHolding holdingsOf(ProcessFolders& folders, int32_t pid,
     if (walk.sockets.empty()) return found;
     // The rows read this process through the scan's folder: the one walked.
     if (fstat(dir.get(), &info) != 0) return found;
+    const int walked = dir.get();
     const auto folder = folders.get(pid, std::move(dir), info.st_ino);
     const auto stat = folder ? folder->stat() : nullptr;
     if (!stat) return found;
@@ -63,8 +69,28 @@ ListenerHolding holdingsOf(ProcessFolders& folders, int32_t pid,
                                               : std::string());
     folder->executableLink();
     folder->workingDirectoryLink();
+    if (ownTable && folder->fd() == walked) folder->detach(folders.root());
     found.sockets = std::move(walk.sockets);
     return found;
+}
+
+// Runs `walk(i, ownTable)` for every i below `count` on `threads` threads of a queue of their
+// own, each with a descriptor table of its own where the kernel allows: threads that share one
+// take its lock for every open and close. The calling thread opens nothing meanwhile, so that
+// the descriptors the tables copied stay what they were; it walks only what no thread could.
+void walkApart(size_t count, size_t threads, const std::function<void(size_t, bool)>& walk) {
+    std::atomic<size_t> next{0};
+    {
+        WorkQueue walkers("owner walk", threads);
+        for (size_t t = 0; t < threads; ++t)
+            walkers.post([&] {
+                const bool ownTable = unshare(CLONE_FILES) == 0;
+                for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
+                    walk(i, ownTable);
+            });
+    } // waits for the threads to end, and their tables with them
+    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
+        walk(i, false);
 }
 
 std::vector<int32_t> listPids(int rootFd) {
@@ -99,14 +125,14 @@ std::vector<ListenerHolding> walkOwnersOnce(ProcessFolders& folders,
     reserveDescriptors(folders.rootFd(), 2 * listening.size() + 64);
     std::vector<int32_t> pids = listPids(folders.rootFd());
     std::vector<ListenerHolding> found(pids.size());
-    auto walk = [&](size_t i) {
-        found[i] = holdingsOf(folders, pids[i], listening, countsReported);
+    auto walk = [&](size_t i, bool ownTable = false) {
+        found[i] = holdingsOf(folders, pids[i], listening, countsReported, ownTable);
     };
     // This process's own descriptors change while other threads walk: read it first.
     const auto own = std::find(pids.begin(), pids.end(), getpid());
     if (own != pids.end()) walk(static_cast<size_t>(own - pids.begin()));
-    auto others = [&](size_t i) {
-        if (pids.begin() + static_cast<ptrdiff_t>(i) != own) walk(i);
+    auto others = [&](size_t i, bool ownTable = false) {
+        if (pids.begin() + static_cast<ptrdiff_t>(i) != own) walk(i, ownTable);
     };
     const auto start = std::chrono::steady_clock::now();
     size_t done = 0;
@@ -118,8 +144,13 @@ std::vector<ListenerHolding> walkOwnersOnce(ProcessFolders& folders,
                 .count() /
             static_cast<double>(std::max<size_t>(done, 1));
         const size_t left = pids.size() - done;
-        parallelFor(left, ownerWalkThreads(perProcessMs * static_cast<double>(left), maxThreads), 1,
-                    [&](size_t i) { others(done + i); });
+        const size_t threads =
+            ownerWalkThreads(perProcessMs * static_cast<double>(left), maxThreads);
+        if (threads > 1)
+            walkApart(left, threads, [&](size_t i, bool ownTable) { others(done + i, ownTable); });
+        else
+            for (size_t i = done; i < pids.size(); ++i)
+                others(i);
     }
     for (auto& each : found)
         if (!each.sockets.empty()) holders.push_back(std::move(each));

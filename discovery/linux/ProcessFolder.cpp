@@ -70,6 +70,34 @@ std::shared_ptr<ProcessFolder> ProcessFolder::adopt(UniqueFd dir, int32_t pid, u
 ProcessFolder::ProcessFolder(int32_t pid, UniqueFd dir, uint64_t inode)
     : pid_(pid), dir_(std::move(dir)), inode_(inode) {}
 
+int ProcessFolder::fd() {
+    std::lock_guard lock(mutex_);
+    return dirLocked();
+}
+
+void ProcessFolder::detach(const std::string& procRoot) {
+    std::lock_guard lock(mutex_);
+    reopenRoot_ = procRoot;
+    dir_.reset();
+}
+
+int ProcessFolder::dirLocked() {
+    if (dir_ || reopenRoot_.empty()) return dir_.get();
+    const std::string root = std::exchange(reopenRoot_, std::string());
+    // The start time read through the first descriptor tells this process from a later
+    // holder of its pid.
+    const auto* kept = stat_.find(generation_);
+    const auto known = kept ? *kept : nullptr;
+    UniqueFd dir =
+        openProcAt(AT_FDCWD, (root + "/" + NumberName(pid_).text).c_str(), O_PATH | O_DIRECTORY);
+    StatBuffer buffer;
+    const UniqueFd statFd = dir ? openProcAt(dir.get(), "stat", O_RDONLY | O_NOCTTY) : UniqueFd();
+    const auto text = statFd ? readProcRecord(statFd.get(), buffer) : std::nullopt;
+    const auto fields = text ? parseProcStat(*text) : std::nullopt;
+    if (known && fields && fields->startTicks == known->fields.startTicks) dir_ = std::move(dir);
+    return dir_.get();
+}
+
 bool ProcessFolder::enter(uint64_t generation) {
     std::lock_guard lock(mutex_);
     if (generation == generation_) return alive_;
@@ -100,7 +128,7 @@ std::optional<std::string_view> ProcessFolder::readRecord(UniqueFd& kept, const 
         kept.reset();
         return std::nullopt;
     }
-    UniqueFd fd = openProcAt(dir_.get(), name, O_RDONLY | O_NOCTTY);
+    UniqueFd fd = openProcAt(dirLocked(), name, O_RDONLY | O_NOCTTY);
     if (!fd) return std::nullopt;
     auto text = readProcRecord(fd.get(), buffer);
     if (text && keepFiles_) kept = std::move(fd);
@@ -199,7 +227,7 @@ std::optional<uint64_t> ProcessFolder::voluntarySwitches() {
 }
 
 std::optional<uint64_t> ProcessFolder::threadSwitches() {
-    const UniqueFd tasks = openProcAt(dir_.get(), "task", O_RDONLY | O_DIRECTORY);
+    const UniqueFd tasks = openProcAt(dirLocked(), "task", O_RDONLY | O_DIRECTORY);
     if (!tasks) return std::nullopt;
     bool read = false;
     uint64_t sum = 0;
@@ -224,13 +252,13 @@ std::optional<std::string> ProcessFolder::executableLink() {
     std::lock_guard lock(mutex_);
     return exe_.get(generation_, [&] {
         // Only the process itself can exec or change its executable link.
-        return reuseOrRead(keptExe_, [&] { return readProcLinkAt(dir_.get(), "exe"); });
+        return reuseOrRead(keptExe_, [&] { return readProcLinkAt(dirLocked(), "exe"); });
     });
 }
 
 std::optional<std::string> ProcessFolder::workingDirectoryLink() {
     std::lock_guard lock(mutex_);
-    return cwd_.get(generation_, [&] { return readProcLinkAt(dir_.get(), "cwd"); });
+    return cwd_.get(generation_, [&] { return readProcLinkAt(dirLocked(), "cwd"); });
 }
 
 std::optional<std::string> ProcessFolder::cmdline() {
@@ -239,10 +267,11 @@ std::optional<std::string> ProcessFolder::cmdline() {
         // Nearly always in one read: /proc answers a read with all it has up to the count, so
         // one that leaves room in the buffer has the whole of it.
         std::array<char, 4096> buffer;
-        const UniqueFd fd = openProcAt(dir_.get(), "cmdline", O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        const int dir = dirLocked();
+        const UniqueFd fd = openProcAt(dir, "cmdline", O_RDONLY | O_NOCTTY | O_NONBLOCK);
         if (!fd) return std::nullopt;
         if (const auto text = readProcRecord(fd.get(), buffer)) return std::string(*text);
-        return readFileAt(dir_.get(), "cmdline", kMaxCmdlineBytes);
+        return readFileAt(dir, "cmdline", kMaxCmdlineBytes);
     });
 }
 

@@ -49,8 +49,15 @@ public:
     int32_t pid() const { return pid_; }
     // The inode of /proc/PID: with the pid, the identity of the process.
     uint64_t inode() const { return inode_; }
-    // The O_PATH descriptor of /proc/PID, for what is read only now and then.
-    int fd() const { return dir_.get(); }
+    // The O_PATH descriptor of /proc/PID, for what is read only now and then; -1 when the
+    // process is gone.
+    int fd();
+
+    // Closes the descriptor on the calling thread, for a folder read on a thread with a
+    // descriptor table of its own: a later reading beyond this scan's opens /proc/PID below
+    // `procRoot` again, and answers only while that is the process whose stat start time this
+    // scan read. The readings made so far stay.
+    void detach(const std::string& procRoot);
 
     // Starts scan `generation`: forgets the readings of an earlier one. False when the process
     // is gone (its stat no longer reads), which a folder that keeps its files tells at once.
@@ -101,8 +108,12 @@ private:
     // The kept value while the process has not run since it was read, else `read()`'s.
     template <typename Value, typename Read> Value reuseOrRead(Kept<Value>& kept, Read read);
 
+    // The descriptor of /proc/PID, opened again after detach(); `mutex_` is held.
+    int dirLocked();
+
     const int32_t pid_;
-    const UniqueFd dir_;
+    UniqueFd dir_;
+    std::string reopenRoot_; // where a detached folder opens /proc/PID again
     const uint64_t inode_;
 
     std::mutex mutex_;

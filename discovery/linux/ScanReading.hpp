@@ -20,6 +20,11 @@ public:
         return value_;
     }
 
+    // The reading of scan `generation`, if it has one.
+    const Value* find(uint64_t generation) const {
+        return generation_ == generation ? &value_ : nullptr;
+    }
+
 private:
     // No scan has this generation: nothing is read yet.
     static constexpr uint64_t kUnread = std::numeric_limits<uint64_t>::max();
