@@ -23,9 +23,9 @@ namespace {
 // would take this long or more on it: a machine's few hundred processes with their few
 // descriptors are done by then, and a thread costs more than it saves on them.
 constexpr auto kAloneFor = std::chrono::milliseconds(4);
-// The work that is worth one more thread. Each adds CPU in the kernel, where the walk's
-// opens and closes share the program's one descriptor table: 5,000 processes of a few
-// descriptors get six or seven threads, 200 of 1,000 descriptors each eight.
+// The work that is worth one more thread, each of which adds CPU in the kernel's /proc: 5,000
+// processes of a few descriptors get six or seven threads, 200 of 1,000 descriptors each
+// eight.
 constexpr double kMillisecondsPerThread = 24;
 
 // The listening sockets of `pid`, found by reading its descriptor links through one
@@ -120,8 +120,8 @@ std::vector<ListenerHolding> walkOwnersOnce(ProcessFolders& folders,
     const bool countsReported =
         fstatat(folders.rootFd(), "self/fd", &self, 0) == 0 && self.st_size > 0;
     const auto scan = folders.beginScan();
-    // A holder's folder stays open for the rows: grow the descriptor table once, here, rather
-    // than while the walk's threads share it, where each growth waits for the others.
+    // A holder's folder read on this thread stays open for the rows: grow the descriptor table
+    // once, here, rather than while other threads share it, where each growth waits for them.
     reserveDescriptors(folders.rootFd(), 2 * listening.size() + 64);
     std::vector<int32_t> pids = listPids(folders.rootFd());
     std::vector<ListenerHolding> found(pids.size());
