@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <ranges>
-#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -41,14 +39,15 @@ NativeSocketSource::~NativeSocketSource() = default;
 
 namespace {
 
-// Adds the rows of one process holding `inodes`, one per port with each of its addresses.
-template <typename Inodes>
+// Adds the rows of one process holding the sockets of `begin` to `end` (`inodeOf` each), one
+// per port with each of its addresses.
+template <typename Iterator, typename InodeOf>
 void addPorts(std::vector<ListeningPort>& result, int32_t pid, const std::string& command,
-              const Inodes& inodes,
+              Iterator begin, Iterator end, InodeOf inodeOf,
               const std::unordered_map<uint64_t, const ListeningSocketEntry*>& sockets) {
     const size_t first = result.size();
-    for (const uint64_t inode : inodes) {
-        const auto known = sockets.find(inode);
+    for (; begin != end; ++begin) {
+        const auto known = sockets.find(inodeOf(*begin));
         if (known == sockets.end()) continue;
         const ListeningSocketEntry& socket = *known->second;
         const auto seen =
@@ -79,8 +78,9 @@ std::vector<ListeningPort> NativeSocketSource::scan() {
     std::vector<ListeningPort> result;
     if (state_->scans == Scans::once) {
         for (const auto& holder : walkOwnersOnce(*state_->folders, inodes, 2 * state_->walkThreads))
-            addPorts(result, holder.pid, holder.command,
-                     std::views::transform(holder.sockets, &SocketLink::inode), sockets);
+            addPorts(
+                result, holder.pid, holder.command, holder.sockets.begin(), holder.sockets.end(),
+                [](const SocketLink& link) { return link.inode; }, sockets);
         return result;
     }
     const auto holdings = state_->owners.update(inodes);
@@ -91,11 +91,10 @@ std::vector<ListeningPort> NativeSocketSource::scan() {
             ++end;
         if (auto command =
                 state_->commands.command(*state_->folders, pid, holdings[begin].dirInode))
-            addPorts(result, pid, *command,
-                     std::span(holdings.begin() + static_cast<ptrdiff_t>(begin),
-                               holdings.begin() + static_cast<ptrdiff_t>(end)) |
-                         std::views::transform(&SocketOwnerMap::Holding::inode),
-                     sockets);
+            addPorts(
+                result, pid, *command, holdings.begin() + static_cast<ptrdiff_t>(begin),
+                holdings.begin() + static_cast<ptrdiff_t>(end),
+                [](const SocketOwnerMap::Holding& holding) { return holding.inode; }, sockets);
         begin = end;
     }
     state_->commands.pruneUnused();
