@@ -47,35 +47,24 @@ QTimer* TarnwickViewModel::makeScanTimer(double seconds) {
 }
 
 void TarnwickViewModel::scan(std::function<void()> finished) {
-    // A scan that overlaps another looks every process up afresh: the other one may prune the
-    // cache before this one assembles, and the lookups must stay off the main thread.
-    ScanPipeline::CacheKeys keys =
-        scansInFlight_ == 0 ? pipeline_.cacheKeys() : ScanPipeline::CacheKeys{};
-    ++scansInFlight_;
     setIsScanning(true);
-    // The lister's inputs go to the worker by value; its result comes back as a queued call
-    // to this object, which Qt drops if the object is gone by then.
-    DiscoverySources sources = pipeline_.sources();
-    const bool started =
-        listerQueue_.post([this, sources = std::move(sources), keys = std::move(keys),
-                           showAll = showAll_, finished]() mutable {
-            auto listing =
-                std::make_shared<ScanPipeline::Listing>(ScanPipeline::list(sources, keys, showAll));
-            replies_.post([this, listing, finished = std::move(finished)] {
-                finishScan(listing.get(), finished);
-            });
-        });
-    // No thread for the lister: this scan ends with nothing new, and the next one tries again.
+    // The pipeline and its caches belong to the scan queue: each scan runs there whole, and
+    // its rows come back as a queued call to this object, dropped if the object is gone.
+    const bool started = scanQueue_.post([this, showAll = showAll_, finished]() mutable {
+        auto rows = std::make_shared<std::vector<PortProcess>>(pipeline_.scan(showAll));
+        replies_.post(
+            [this, rows, finished = std::move(finished)] { finishScan(rows.get(), finished); });
+    });
+    // No thread for the scan: it ends with nothing new, and the next one tries again.
     if (!started)
         QMetaObject::invokeMethod(
             this, [this, finished] { finishScan(nullptr, finished); }, Qt::QueuedConnection);
 }
 
-void TarnwickViewModel::finishScan(const ScanPipeline::Listing* listing,
+void TarnwickViewModel::finishScan(std::vector<PortProcess>* rows,
                                    const std::function<void()>& finished) {
-    --scansInFlight_;
-    if (listing) {
-        setProcesses(withoutStoppingContainers(pipeline_.assemble(*listing, showAll_)));
+    if (rows) {
+        setProcesses(withoutStoppingContainers(std::move(*rows)));
         syncSelection(false);
     }
     setIsScanning(false);

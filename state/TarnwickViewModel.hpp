@@ -194,7 +194,7 @@ signals:
 
 private:
     void scan(std::function<void()> finished);
-    void finishScan(const ScanPipeline::Listing* listing, const std::function<void()>& finished);
+    void finishScan(std::vector<PortProcess>* rows, const std::function<void()>& finished);
     QTimer* makeScanTimer(double seconds);
     void updateVisibleProcesses();
     void rescanAfterKill();
@@ -232,16 +232,16 @@ private:
     QTimer* slowTimer_ = nullptr;
     QTimer* fastTimer_ = nullptr;
     bool isPeriodicScanRunning_ = false;
-    int scansInFlight_ = 0;                              // started and not yet assembled
     std::unordered_set<std::string> stoppingContainers_; // "engine/id" until the stop ends
     double slowInterval_ = 10.0;
 
     // Probes outlive this object on the detached queue; their answers come back through the
     // gate, which the destructor closes.
     ReplyGate replies_{this};
-    // One lister run at a time: the socket sources keep state between scans. Declared last,
-    // so it is drained before anything its work uses goes away.
-    WorkQueue listerQueue_{"scan"};
+    // One scan at a time, the only thread that touches the pipeline: the socket sources and
+    // the caches keep state between scans. Declared last, so it is drained before anything
+    // its work uses goes away.
+    WorkQueue scanQueue_{"scan"};
 };
 
 } // namespace tarnwick

@@ -124,13 +124,12 @@ TEST_F(ScanPipelineTest, AReusedPidIsLookedUpAfresh) {
     EXPECT_EQ(table.directoryLookups[10], 2);
     EXPECT_EQ(detections[10], 2);
 
-    // The change is noticed in the background half, so the lookup does not block the owner.
-    const auto listing = ScanPipeline::list(pipeline.sources(), pipeline.cacheKeys());
-    EXPECT_FALSE(listing.processes.at(10).directoryLooked);
+    // The cache serves the new process from then on; a further start time changes it again.
+    pipeline.scan(false);
+    EXPECT_EQ(table.directoryLookups[10], 2);
     table.processes[10].bsd.startTicks += 1;
-    EXPECT_TRUE(ScanPipeline::list(pipeline.sources(), pipeline.cacheKeys())
-                    .processes.at(10)
-                    .directoryLooked);
+    pipeline.scan(false);
+    EXPECT_EQ(table.directoryLookups[10], 3);
 }
 
 // The fake table behind a lock and offering a scan, so the pipeline reads it from several
