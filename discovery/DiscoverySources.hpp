@@ -7,6 +7,7 @@
 #include "discovery/WatcherInfo.hpp"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,14 +17,15 @@ using WorkingDirectoryLookup = std::function<std::optional<std::string>(int32_t 
 using TerminalDetector = std::function<TerminalInfo(int32_t pid)>;
 using WatcherDetector = std::function<std::optional<WatcherInfo>(int32_t pid)>;
 
-// What a scan asks of the machine.
+// What a scan asks of the machine. Copies share the sources, so whatever holds one keeps
+// them alive.
 struct DiscoverySources {
-    ListeningSocketSource& sockets;
+    std::shared_ptr<ListeningSocketSource> sockets;
     WorkingDirectoryLookup workingDirectory; // may block (lsof)
-    const ProcessInfoSource& info;
+    std::shared_ptr<const ProcessInfoSource> info;
     TerminalDetector detectTerminal;
-    WatcherDetector detectWatcher{};       // found with the terminal, and cached with it
-    ContainerSource* containers = nullptr; // none: no container rows
+    WatcherDetector detectWatcher{};               // found with the terminal, and cached with it
+    std::shared_ptr<ContainerSource> containers{}; // none: no container rows
 };
 
 } // namespace tarnwick

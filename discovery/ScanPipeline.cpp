@@ -82,12 +82,12 @@ struct ScanPipeline::Process {
 };
 
 ScanPipeline::ScanPipeline(DiscoverySources sources)
-    : metrics(sources.info), sources_(std::move(sources)) {}
+    : metrics(*sources.info), sources_(std::move(sources)) {}
 
 std::vector<PortProcess> ScanPipeline::scan(bool showAll, Sampling sampling) {
     // One reading of each process for the sockets and everything after them.
-    const auto reading = sources_.info.beginScan();
-    const auto ports = sources_.sockets.scan();
+    const auto reading = sources_.info->beginScan();
+    const auto ports = sources_.sockets->scan();
     const auto containers =
         sources_.containers ? sources_.containers->scan(ports) : std::vector<ContainerSample>{};
 
@@ -112,7 +112,7 @@ void ScanPipeline::identify(const std::vector<Process*>& work) {
     // One process after another: an lsof lookup of the working directory must not run
     // several at once.
     for (Process* process : work) {
-        const auto bsd = sources_.info.bsdInfo(process->pid);
+        const auto bsd = sources_.info->bsdInfo(process->pid);
         process->startTicks = bsd ? bsd->startTicks : 0;
         const auto known = nameCache.find(process->pid);
         if (known != nameCache.end() && known->second.startTicks == process->startTicks) {
@@ -149,14 +149,14 @@ void ScanPipeline::inspect(const std::vector<Process*>& work, bool showAll, Samp
             identity.name = names.get(keyOf({&identity.cwd, &commandText}),
                                       [&] { return resolveDisplayName(identity.cwd, command); });
         if (!isGoogleDriveProcess(command)) {
-            const auto path = processPath(sources_.info, process.pid);
+            const auto path = processPath(*sources_.info, process.pid);
             process.verdict = verdicts.get(keyOf({&commandText, &identity.cwd, &path}), [&] {
                 return classifyDevelopmentProcess(command, identity.cwd, path);
             });
         }
         if (!showAll && !process.verdict) return;
-        process.counters = sampling == Sampling::once ? sources_.info.instantCounters(process.pid)
-                                                      : sources_.info.counters(process.pid);
+        process.counters = sampling == Sampling::once ? sources_.info->instantCounters(process.pid)
+                                                      : sources_.info->counters(process.pid);
         process.countedNs = ProcessMetrics::monotonicNanoseconds();
     };
     // Processes met before cost a few cached answers each, less than waking threads.

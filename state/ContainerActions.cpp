@@ -3,13 +3,14 @@
 namespace tarnwick {
 
 void TarnwickViewModel::stopContainer(const ContainerInfo& container, bool force) {
-    if (!dependencies_.containers) return;
+    if (!dependencies_.system.discovery.containers) return;
     // Until its stop has ended, a scan that still lists the container must not bring its rows
     // back; the stop waits for the engine, up to its grace period, so it runs on a worker.
     const std::string key = container.key();
     stoppingContainers_.insert(key);
     const bool started = WorkQueue::detached().post(
-        [this, replies = replies_, source = dependencies_.containers, container, force, key] {
+        [this, replies = replies_, source = dependencies_.system.discovery.containers, container,
+         force, key] {
             source->stop(container, force);
             replies.post([this, key] {
                 stoppingContainers_.erase(key);

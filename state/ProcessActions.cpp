@@ -41,11 +41,12 @@ void TarnwickViewModel::openInBrowser(int64_t port) {
     // The panel stays usable while the probe waits for its handshake; the probe holds
     // nothing of this object, so quitting never waits for it.
     auto answer = [this, port](const std::string& scheme) {
-        if (const auto url = localServerUrl(scheme, port)) dependencies_.urlOpener->open(*url);
+        if (const auto url = localServerUrl(scheme, port))
+            dependencies_.system.urlOpener->open(*url);
         if (closePopoverAfterAction_) emit closePopoverRequested();
     };
     const bool started = WorkQueue::detached().post(
-        [replies = replies_, answer, port, probe = dependencies_.schemeProbe] {
+        [replies = replies_, answer, port, probe = dependencies_.system.schemeProbe] {
             std::string scheme = probe ? probe(port, kSchemeProbeTimeout) : "http";
             replies.post([answer, scheme = std::move(scheme)] { answer(scheme); });
         });
@@ -53,10 +54,12 @@ void TarnwickViewModel::openInBrowser(int64_t port) {
 }
 
 void TarnwickViewModel::showTerminal(const PortProcess& row) {
+    // Both actions wait for the desktop, so they run off the main thread.
     if (row.container) {
-        if (dependencies_.followContainerLog)
-            dependencies_.followContainerLog(*row.container, row.cwd);
-    } else if (dependencies_.focusTerminal) {
+        if (const auto& follow = dependencies_.system.followContainerLog)
+            WorkQueue::detached().post(
+                [follow, container = *row.container, cwd = row.cwd] { follow(container, cwd); });
+    } else if (const auto& activate = dependencies_.system.activateTerminal) {
         auto done = [replies = replies_, this, port = row.port](const TerminalOutcome& outcome) {
             const auto problem = terminalProblem(outcome, environmentHas("WAYLAND_DISPLAY"));
             if (!problem) return;
@@ -70,8 +73,10 @@ void TarnwickViewModel::showTerminal(const PortProcess& row) {
                 emit terminalActionFailed(QString::fromStdString(message));
             });
         };
-        dependencies_.focusTerminal(row.terminal.kind, row.terminal.tty, row.cwd, row.pid,
-                                    std::move(done));
+        WorkQueue::detached().post(
+            [activate, done, terminal = row.terminal, cwd = row.cwd, pid = row.pid] {
+                done(activate(terminal.kind, terminal.tty, cwd, pid));
+            });
     }
     if (closePopoverAfterAction_) emit closePopoverRequested();
 }
@@ -81,11 +86,12 @@ void TarnwickViewModel::kill(const PortProcess& row, bool force) {
     emit stopping({QString::fromStdString(stopKey(row))});
     if (row.container)
         stopContainer(*row.container, force);
-    else if (dependencies_.signaller) {
+    else if (dependencies_.system.signaller) {
         const int signal = force ? SIGKILL : SIGTERM;
         if (stopWatcherOnKill_ && row.watcher)
-            dependencies_.signaller->signal(row.watcher->pid, row.watcher->startTicks, signal);
-        dependencies_.signaller->signal(row.pid, row.startTicks, signal);
+            dependencies_.system.signaller->signal(row.watcher->pid, row.watcher->startTicks,
+                                                   signal);
+        dependencies_.system.signaller->signal(row.pid, row.startTicks, signal);
     }
     const std::string id = row.id();
     auto rows = processes_;
@@ -105,9 +111,9 @@ void TarnwickViewModel::killAllVisibleDevServers() {
     for (const auto& target : targets)
         keys.push_back(QString::fromStdString(stopKey(target)));
     emit stopping(keys);
-    if (stopWatcherOnKill_ && dependencies_.signaller)
+    if (stopWatcherOnKill_ && dependencies_.system.signaller)
         for (const auto& watcher : eachWatcherOnce(targets))
-            dependencies_.signaller->signal(watcher.pid, watcher.startTicks, SIGTERM);
+            dependencies_.system.signaller->signal(watcher.pid, watcher.startTicks, SIGTERM);
     std::unordered_set<std::string> containers;
     for (const auto& container : eachContainerOnce(targets)) {
         containers.insert(container.key());
@@ -116,8 +122,8 @@ void TarnwickViewModel::killAllVisibleDevServers() {
     std::unordered_set<int32_t> pids;
     for (const auto& target : eachProcessOnce(processRowsOf(targets))) {
         pids.insert(target.row.pid);
-        if (dependencies_.signaller)
-            dependencies_.signaller->signal(target.row.pid, target.row.startTicks, SIGTERM);
+        if (dependencies_.system.signaller)
+            dependencies_.system.signaller->signal(target.row.pid, target.row.startTicks, SIGTERM);
     }
     setIsConfirmingKillAll(false);
     auto rows = processes_;

@@ -6,22 +6,14 @@
 
 namespace tarnwick {
 
-namespace {
-
-DiscoverySources discoverySources(const TarnwickViewModel::Dependencies& d) {
-    return DiscoverySources{*d.sockets,       d.workingDirectory, *d.info,
-                            d.detectTerminal, d.detectWatcher,    d.containers.get()};
-}
-
-} // namespace
-
 TarnwickViewModel::TarnwickViewModel(Dependencies dependencies, QObject* parent)
     : QObject(parent), dependencies_(std::move(dependencies)),
-      pipeline_(discoverySources(dependencies_)), preferences_(dependencies_.preferencesPath) {
+      pipeline_(dependencies_.system.discovery), preferences_(dependencies_.preferencesPath) {
     // Construction stores the preferences without their side effects and writes nothing.
     showAll_ = preferences_.showAll();
     metricsInterval_ = preferences_.metricsInterval();
-    launchAtLogin_ = dependencies_.loginItem && dependencies_.loginItem->isEnabled();
+    const auto& loginItem = dependencies_.system.loginItem;
+    launchAtLogin_ = loginItem && loginItem->isEnabled();
     closePopoverAfterAction_ = preferences_.closePopoverAfterAction();
     hotKeyEnabled_ = preferences_.hotKeyEnabled();
     stopWatcherOnKill_ = preferences_.stopWatcherOnKill();
@@ -30,7 +22,8 @@ TarnwickViewModel::TarnwickViewModel(Dependencies dependencies, QObject* parent)
     hotKeyConfig_ = preferences_.hotKeyConfig();
     appPID_ = dependencies_.appPID != 0 ? dependencies_.appPID : static_cast<int32_t>(::getpid());
     slowInterval_ = dependencies_.slowInterval;
-    if (!dependencies_.urlOpener) dependencies_.urlOpener = std::make_shared<NoUrlOpener>();
+    auto& urlOpener = dependencies_.system.urlOpener;
+    if (!urlOpener) urlOpener = std::make_shared<NoUrlOpener>();
 }
 
 TarnwickViewModel::~TarnwickViewModel() {
@@ -69,7 +62,7 @@ void TarnwickViewModel::setLaunchAtLogin(bool value) {
     launchAtLogin_ = value;
     emit launchAtLoginChanged();
     // The toggle keeps the chosen state even when the registration fails (it is logged).
-    if (dependencies_.loginItem) dependencies_.loginItem->setLaunchAtLogin(value);
+    if (const auto& loginItem = dependencies_.system.loginItem) loginItem->setLaunchAtLogin(value);
 }
 
 void TarnwickViewModel::setClosePopoverAfterAction(bool value) {

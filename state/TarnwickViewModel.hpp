@@ -10,6 +10,7 @@
 #include "state/Preferences.hpp"
 #include "state/ProcessSignaller.hpp"
 #include "state/ReplyGate.hpp"
+#include "state/SystemParts.hpp"
 #include "state/UrlOpener.hpp"
 #include "terminal/TerminalOutcome.hpp"
 
@@ -34,31 +35,12 @@ class TarnwickViewModel : public QObject {
     Q_OBJECT
 
 public:
-    // Carries out a row's terminal action without blocking the caller, and hands what came of
-    // it to `done` (on any thread).
-    using TerminalAction =
-        std::function<void(TerminalKind kind, const std::optional<std::string>& tty,
-                           const std::optional<std::string>& cwd, int32_t pid,
-                           std::function<void(const TerminalOutcome& outcome)> done)>;
-    using SchemeProbe = tarnwick::SchemeProbe;
-    using ContainerLogAction = tarnwick::ContainerLogAction;
-
-    // What the object asks of the machine; the system's own parts come from
+    // What the object asks of the machine: its parts, whose blocking calls it makes on
+    // workers, and where it keeps the preferences. The system's own come from
     // systemDependencies(), tests pass fakes.
     struct Dependencies {
-        std::shared_ptr<ListeningSocketSource> sockets;
-        std::shared_ptr<const ProcessInfoSource> info;
-        WorkingDirectoryLookup workingDirectory; // may block; runs on a worker
-        TerminalDetector detectTerminal;
-        WatcherDetector detectWatcher;
+        SystemParts system;
         std::string preferencesPath;
-        std::shared_ptr<LoginItem> loginItem;
-        TerminalAction focusTerminal;
-        SchemeProbe schemeProbe; // blocks up to its time-out; runs on a worker
-        std::shared_ptr<UrlOpener> urlOpener;
-        std::shared_ptr<ProcessSignaller> signaller;
-        std::shared_ptr<ContainerSource> containers; // listed by the scan, stopped on a worker
-        ContainerLogAction followContainerLog;       // a container row's terminal action
         double slowInterval = 10.0;
         double rescanDelay = 0.4;
         int32_t appPID = 0; // 0: this process
@@ -131,7 +113,7 @@ public:
     // Returns once every preference assigned so far is on disk.
     void flushPreferences() { preferences_.flush(); }
     // The address opener, for pages the panel opens itself (its help page).
-    UrlOpener& urlOpener() { return *dependencies_.urlOpener; }
+    UrlOpener& urlOpener() { return *dependencies_.system.urlOpener; }
 
     // Scan cycle.
     void startMonitoring();

@@ -38,12 +38,15 @@ protected:
         std::vector<ContainerEngine> engines;
         engines.emplace_back("docker", std::make_shared<UnixHttpClient>(engine.path()));
         auto d = machine.dependencies();
-        d.sockets = std::make_shared<NativeSocketSource>();
-        d.info = info;
-        d.workingDirectory = [info = info](int32_t pid) { return info->workingDirectory(pid); };
-        d.containers = std::make_shared<EngineContainerSource>(std::move(engines));
-        d.followContainerLog = [this](const ContainerInfo& container,
-                                      const std::optional<std::string>& cwd) {
+        d.system.discovery.sockets = std::make_shared<NativeSocketSource>();
+        d.system.discovery.info = info;
+        d.system.discovery.workingDirectory = [info = info](int32_t pid) {
+            return info->workingDirectory(pid);
+        };
+        d.system.discovery.containers = std::make_shared<EngineContainerSource>(std::move(engines));
+        d.system.followContainerLog = [this](const ContainerInfo& container,
+                                             const std::optional<std::string>& cwd) {
+            std::lock_guard lock(followMutex);
             followed.emplace_back(container, cwd);
         };
         model = std::make_unique<TarnwickViewModel>(d);
@@ -64,6 +67,7 @@ protected:
     int64_t dbPort = 1;
     FakeMachine machine;
     std::shared_ptr<LinuxProcessInfo> info = std::make_shared<LinuxProcessInfo>();
+    std::mutex followMutex;
     std::vector<std::pair<ContainerInfo, std::optional<std::string>>> followed;
     std::unique_ptr<TarnwickViewModel> model;
 };
@@ -90,10 +94,18 @@ TEST_F(ContainerActionsTest, TheForwardersPortShowsTheContainer) {
     EXPECT_EQ(onPort, 1U) << "no second row for the forwarder";
 
     model->showTerminal(*web);
+    // The log's terminal starts on a worker.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard lock(followMutex);
+            return !followed.empty();
+        },
+        kWaitMs));
+    std::lock_guard lock(followMutex);
     ASSERT_EQ(followed.size(), 1U);
     EXPECT_EQ(followed[0].first, *web->container);
     EXPECT_EQ(followed[0].second, "/home/dev/shop");
-    EXPECT_TRUE(machine.focused.empty()) << "a container has no terminal to bring forward";
+    EXPECT_TRUE(machine.focusesOnce(0).empty()) << "a container has no terminal to bring forward";
 }
 
 TEST_F(ContainerActionsTest, KillStopsTheContainerAndNeverSignalsTheForwarder) {

@@ -228,7 +228,7 @@ TEST_F(NavigationTest, KeysMoveActArmAndBackOut) {
         EXPECT_EQ(model.pendingKillID(), c.pendingAfter) << c.name;
         EXPECT_EQ(model.isConfirmingKillAll(), c.confirmingAllAfter) << c.name;
         EXPECT_EQ(machine.signaller->sent, c.sent) << c.name;
-        EXPECT_EQ(machine.focused.size(), c.focused) << c.name;
+        EXPECT_EQ(machine.focusesOnce(c.focused).size(), c.focused) << c.name;
         EXPECT_EQ(machine.opener->urls, c.opened) << c.name;
         EXPECT_EQ(closeRequests.count(), c.closeRequests + static_cast<int>(c.opened.size()))
             << c.name;

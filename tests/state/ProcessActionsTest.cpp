@@ -31,10 +31,12 @@ PortProcess row(int32_t pid, int64_t port, bool dev = true) {
 struct RealMachine {
     RealMachine() {
         auto d = machine.dependencies();
-        d.sockets = std::make_shared<NativeSocketSource>();
-        d.info = info;
-        d.workingDirectory = [info = info](int32_t pid) { return info->workingDirectory(pid); };
-        d.signaller = std::make_shared<PidfdSignaller>(*info);
+        d.system.discovery.sockets = std::make_shared<NativeSocketSource>();
+        d.system.discovery.info = info;
+        d.system.discovery.workingDirectory = [info = info](int32_t pid) {
+            return info->workingDirectory(pid);
+        };
+        d.system.signaller = std::make_shared<PidfdSignaller>(*info);
         model = std::make_unique<TarnwickViewModel>(d);
         model->setShowAll(true);
     }
@@ -200,7 +202,7 @@ TEST(ProcessActions, OpenInBrowserProbesTheSchemeAndClosesWhenAsked) {
     for (const auto& c : cases) {
         FakeMachine machine;
         auto d = machine.dependencies();
-        d.schemeProbe = LocalServerProbe::scheme;
+        d.system.schemeProbe = LocalServerProbe::scheme;
         TarnwickViewModel model(d);
         model.setClosePopoverAfterAction(c.closeAfterAction);
         QSignalSpy closeRequests(&model, &TarnwickViewModel::closePopoverRequested);
@@ -231,14 +233,14 @@ TEST(ProcessActions, QuittingDoesNotWaitForAProbeAndDropsItsAnswer) {
     const std::weak_ptr<int> work = inFlight;
     FakeMachine machine;
     auto d = machine.dependencies();
-    d.schemeProbe = [released = release->get_future().share(), answered,
-                     inFlight = std::move(inFlight)](int64_t, double) {
+    d.system.schemeProbe = [released = release->get_future().share(), answered,
+                            inFlight = std::move(inFlight)](int64_t, double) {
         released.wait_for(std::chrono::seconds(30));
         *answered = true;
         return std::string("https");
     };
     auto model = std::make_unique<TarnwickViewModel>(d);
-    d.schemeProbe = nullptr;
+    d.system.schemeProbe = nullptr;
     model->openInBrowser(3000);
     model.reset();
     EXPECT_FALSE(*answered) << "the destructor waited for the probe";
@@ -257,8 +259,8 @@ TEST(ProcessActions, OpensTheUrlThroughXdgOpenAndTheBrowserVariable) {
 
     FakeMachine machine;
     auto d = machine.dependencies();
-    d.schemeProbe = LocalServerProbe::scheme;
-    d.urlOpener = std::make_shared<XdgUrlOpener>();
+    d.system.schemeProbe = LocalServerProbe::scheme;
+    d.system.urlOpener = std::make_shared<XdgUrlOpener>();
     TarnwickViewModel model(d);
     model.openInBrowser(plain.ports()[0]);
     // The probe's answer comes back through the event loop, which qWaitFor turns.
@@ -276,11 +278,12 @@ TEST(ProcessActions, ShowTerminalHandsOverTheRowsHost) {
         r.terminal = {TerminalKind::iterm, "pts/4"};
         r.cwd = "/home/dev/shop";
         model.showTerminal(r);
-        ASSERT_EQ(machine.focused.size(), 1u);
-        EXPECT_EQ(machine.focused[0].kind, TerminalKind::iterm);
-        EXPECT_EQ(machine.focused[0].tty, "pts/4");
-        EXPECT_EQ(machine.focused[0].cwd, "/home/dev/shop");
-        EXPECT_EQ(machine.focused[0].pid, 42);
+        const auto focused = machine.focusesOnce(1);
+        ASSERT_EQ(focused.size(), 1u);
+        EXPECT_EQ(focused[0].kind, TerminalKind::iterm);
+        EXPECT_EQ(focused[0].tty, "pts/4");
+        EXPECT_EQ(focused[0].cwd, "/home/dev/shop");
+        EXPECT_EQ(focused[0].pid, 42);
         EXPECT_EQ(closeRequests.count(), close ? 1 : 0);
     }
 }

@@ -193,9 +193,11 @@ TEST(ScanCycleOnRealProcesses, ListsARealListenerOnEachOfItsPorts) {
     auto info = std::make_shared<LinuxProcessInfo>();
     FakeMachine machine;
     auto dependencies = machine.dependencies();
-    dependencies.sockets = std::make_shared<NativeSocketSource>();
-    dependencies.info = info;
-    dependencies.workingDirectory = [info](int32_t pid) { return info->workingDirectory(pid); };
+    dependencies.system.discovery.sockets = std::make_shared<NativeSocketSource>();
+    dependencies.system.discovery.info = info;
+    dependencies.system.discovery.workingDirectory = [info](int32_t pid) {
+        return info->workingDirectory(pid);
+    };
     TarnwickViewModel model(dependencies);
     model.setShowAll(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.processes().empty(); }, kWaitMs));

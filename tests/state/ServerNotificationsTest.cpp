@@ -87,11 +87,12 @@ TEST_F(ServerNotificationsTest, AServerThatEndsOnItsOwnIsToldWithItsPanesLastLin
 
     // "Show terminal" goes to the gone server's terminal, as the row's action would.
     notifier->choose("blog:4000", "terminal");
-    ASSERT_EQ(machine.focused.size(), 1u);
-    EXPECT_EQ(machine.focused[0].tty, "pts/11");
-    EXPECT_EQ(machine.focused[0].cwd, "/home/dev/blog");
+    const auto focused = machine.focusesOnce(1);
+    ASSERT_EQ(focused.size(), 1u);
+    EXPECT_EQ(focused[0].tty, "pts/11");
+    EXPECT_EQ(focused[0].cwd, "/home/dev/blog");
     notifier->choose("nobody:1", "terminal");
-    EXPECT_EQ(machine.focused.size(), 1u);
+    EXPECT_EQ(machine.focusesOnce(1).size(), 1u);
 }
 
 TEST_F(ServerNotificationsTest, WhatThePanelKillsIsNeverTold) {

@@ -46,7 +46,8 @@ TEST(PortRowView, ShowsTheFiguresOfItsProcess) {
         {"uptimeFigure", "clock", "1h 0m", "Uptime"},
         {"cpuFigure", "cpu", "12%", "CPU usage"},
         {"memoryFigure", "memorychip", "150 MB", "Memory (RSS)"},
-        {"energyFigure", "bolt.fill", "High", "Energy impact: estimated from CPU time and wakeups in /proc"},
+        {"energyFigure", "bolt.fill", "High",
+         "Energy impact: estimated from CPU time and wakeups in /proc"},
     };
     for (const auto& f : figures) {
         const auto* item = panel.find<FigureItem>(f.name);
@@ -131,8 +132,7 @@ TEST(PortRowView, TerminalItemAndButtonFollowTheHost) {
         EXPECT_EQ(panel.tooltipOf("killButton"), "Kill this process");
     }
     // With no host and no folder the new terminal opens where the desktop puts it.
-    for (const auto& [cwd, hint] :
-         std::vector<std::pair<std::optional<std::string>, QString>>{
+    for (const auto& [cwd, hint] : std::vector<std::pair<std::optional<std::string>, QString>>{
              {std::nullopt, "Open a new terminal"},
              {"/srv/storefront/", "Open a terminal in storefront"},
              {"/", "Open a terminal in /"}}) {
@@ -249,11 +249,12 @@ TEST(PortRowView, OpenAndTerminalReachTheViewModel) {
     EXPECT_EQ(machine.opener->urls, std::vector<std::string>{"http://localhost:3000"});
 
     QTest::mouseClick(panel.find<QWidget>("terminalButton"), Qt::LeftButton);
-    ASSERT_EQ(machine.focused.size(), 1u);
-    EXPECT_EQ(machine.focused[0].kind, TerminalKind::iterm);
-    EXPECT_EQ(machine.focused[0].tty, "pts/3");
-    EXPECT_EQ(machine.focused[0].cwd, "/home/dev/projects/my-app");
-    EXPECT_EQ(machine.focused[0].pid, 4242);
+    const auto focused = machine.focusesOnce(1);
+    ASSERT_EQ(focused.size(), 1u);
+    EXPECT_EQ(focused[0].kind, TerminalKind::iterm);
+    EXPECT_EQ(focused[0].tty, "pts/3");
+    EXPECT_EQ(focused[0].cwd, "/home/dev/projects/my-app");
+    EXPECT_EQ(focused[0].pid, 4242);
 }
 
 TEST(PortRowView, LeftPartAndChevronToggleTheDetails) {
