@@ -91,7 +91,8 @@ TEST_F(DesktopSearchServiceTest, EachActionDoesWhatTheRowsWould) {
     call("/runner", runner, "Run", {QString("10-3000"), QString("kill")});
     ASSERT_EQ(machine.signaller->sent.size(), 1u);
     EXPECT_EQ(machine.signaller->sent[0].first, 10);
-    EXPECT_TRUE(model.processes().empty()) << "the row goes at once, as from the panel";
+    EXPECT_TRUE(model.navigation().processes().empty())
+        << "the row goes at once, as from the panel";
 }
 
 } // namespace

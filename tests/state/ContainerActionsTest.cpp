@@ -50,11 +50,11 @@ protected:
             followed.emplace_back(container, cwd);
         };
         model = std::make_unique<TarnwickViewModel>(d);
-        model->setShowAll(true);
+        model->settings().setShowAll(true);
     }
 
     std::optional<PortProcess> rowOn(int64_t port) const {
-        for (const auto& row : model->processes())
+        for (const auto& row : model->navigation().processes())
             if (row.port == port) return row;
         return std::nullopt;
     }
@@ -89,11 +89,11 @@ TEST_F(ContainerActionsTest, TheForwardersPortShowsTheContainer) {
     EXPECT_EQ(db->pid, 0);
     EXPECT_EQ(db->displayName, "pg-scratch");
     size_t onPort = 0;
-    for (const auto& row : model->processes())
+    for (const auto& row : model->navigation().processes())
         onPort += row.port == forwarder.ports[0];
     EXPECT_EQ(onPort, 1U) << "no second row for the forwarder";
 
-    model->showTerminal(*web);
+    model->actions().showTerminal(*web);
     // The log's terminal starts on a worker.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -113,20 +113,20 @@ TEST_F(ContainerActionsTest, KillStopsTheContainerAndNeverSignalsTheForwarder) {
     const auto web = rowOn(forwarder.ports.at(0));
     ASSERT_TRUE(web && web->container);
 
-    model->kill(*web, false);
+    model->actions().kill(*web, false);
     EXPECT_FALSE(rowOn(web->port)) << "dropped at once";
     EXPECT_EVENTUALLY_EQ(engine.count("POST /containers/" + std::string(kWebId) + "/stop?t=10"),
                          1U);
     // The fake engine lists it still: once the stop has ended, a scan shows it again.
     ASSERT_EVENTUALLY(rowOn(web->port).has_value());
-    model->kill(*rowOn(web->port), true);
+    model->actions().kill(*rowOn(web->port), true);
     EXPECT_EVENTUALLY_EQ(engine.count("POST /containers/" + std::string(kWebId) + "/kill"), 1U);
 
     // Kill-all takes the container rows along, each container once.
     ASSERT_EVENTUALLY(rowOn(web->port).has_value());
-    const auto targets = model->killAllTargets();
+    const auto targets = model->actions().killAllTargets();
     EXPECT_EQ(eachContainerOnce(targets).size(), 1U) << "only the web container is a project's";
-    model->killAllVisibleDevServers();
+    model->actions().killAllVisibleDevServers();
     EXPECT_FALSE(rowOn(web->port)) << "dropped at once";
     EXPECT_EVENTUALLY_EQ(engine.count("POST /containers/" + std::string(kWebId) + "/stop?t=10"),
                          2U);

@@ -38,10 +38,10 @@ struct RealMachine {
         };
         d.system.signaller = std::make_shared<PidfdSignaller>(*info);
         model = std::make_unique<TarnwickViewModel>(d);
-        model->setShowAll(true);
+        model->settings().setShowAll(true);
     }
     std::optional<PortProcess> rowOf(pid_t pid) const {
-        for (const auto& r : model->processes())
+        for (const auto& r : model->navigation().processes())
             if (r.pid == pid) return r;
         return std::nullopt;
     }
@@ -86,7 +86,7 @@ TEST(ProcessActions, KillSignalsTheRowsProcessDropsTheRowAndRescans) {
         RealMachine real;
         auto rowsOf = [&] {
             std::vector<int64_t> found;
-            for (const auto& r : real.model->processes())
+            for (const auto& r : real.model->navigation().processes())
                 if (r.pid == listener.pid()) found.push_back(r.port);
             return found;
         };
@@ -98,8 +98,8 @@ TEST(ProcessActions, KillSignalsTheRowsProcessDropsTheRowAndRescans) {
         }
         const auto target = *real.rowOf(listener.pid());
 
-        QSignalSpy scans(real.model.get(), &TarnwickViewModel::scanFinished);
-        real.model->kill(target, c.force);
+        QSignalSpy scans(&real.model->scanCycle(), &ScanCycle::scanFinished);
+        real.model->actions().kill(target, c.force);
         std::vector<int64_t> others(ports.begin(), ports.end());
         std::erase(others, target.port);
         EXPECT_EQ(rowsOf(), others) << "the row goes at once, the process's other ports stay";
@@ -166,20 +166,20 @@ TEST(ProcessActions, KillAllSignalsEachVisibleDevelopmentProcessOnce) {
         auto d = machine.dependencies();
         d.appPID = self;
         TarnwickViewModel model(d);
-        model.setProcesses({row(100, 3000), row(100, 3001), row(555, 7000), row(13000, 8080),
-                            row(200, 9000, false)});
-        model.setSearchText(c.search);
-        model.setIsConfirmingKillAll(true);
+        model.navigation().setProcesses({row(100, 3000), row(100, 3001), row(555, 7000),
+                                         row(13000, 8080), row(200, 9000, false)});
+        model.navigation().setSearchText(c.search);
+        model.navigation().setIsConfirmingKillAll(true);
         QSignalSpy closeRequests(&model, &TarnwickViewModel::closePopoverRequested);
 
-        model.killAllVisibleDevServers();
+        model.actions().killAllVisibleDevServers();
         auto sent = machine.signaller->sent;
         std::sort(sent.begin(), sent.end());
         EXPECT_EQ(sent, c.sent) << c.search;
-        auto left = ids(model.processes());
+        auto left = ids(model.navigation().processes());
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, c.left) << c.search;
-        EXPECT_FALSE(model.isConfirmingKillAll()) << c.search;
+        EXPECT_FALSE(model.navigation().isConfirmingKillAll()) << c.search;
         EXPECT_EQ(closeRequests.count(), 0) << "kills never close the panel";
     }
 }
@@ -204,9 +204,9 @@ TEST(ProcessActions, OpenInBrowserProbesTheSchemeAndClosesWhenAsked) {
         auto d = machine.dependencies();
         d.system.schemeProbe = LocalServerProbe::scheme;
         TarnwickViewModel model(d);
-        model.setClosePopoverAfterAction(c.closeAfterAction);
+        model.settings().setClosePopoverAfterAction(c.closeAfterAction);
         QSignalSpy closeRequests(&model, &TarnwickViewModel::closePopoverRequested);
-        model.openInBrowser(c.port);
+        model.actions().openInBrowser(c.port);
         EXPECT_TRUE(machine.opener->urls.empty()) << "the probe runs off the caller's thread";
         ASSERT_TRUE(QTest::qWaitFor([&] { return !machine.opener->urls.empty(); }, kWaitMs));
         EXPECT_EQ(machine.opener->urls, std::vector<std::string>{c.url});
@@ -218,7 +218,7 @@ TEST(ProcessActions, OpenInBrowserProbesTheSchemeAndClosesWhenAsked) {
     FakeMachine machine;
     TarnwickViewModel model(machine.dependencies());
     QSignalSpy closeRequests(&model, &TarnwickViewModel::closePopoverRequested);
-    model.openInBrowser(70000);
+    model.actions().openInBrowser(70000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return closeRequests.count() == 1; }, kWaitMs));
     EXPECT_TRUE(machine.opener->urls.empty());
 }
@@ -241,7 +241,7 @@ TEST(ProcessActions, QuittingDoesNotWaitForAProbeAndDropsItsAnswer) {
     };
     auto model = std::make_unique<TarnwickViewModel>(d);
     d.system.schemeProbe = nullptr;
-    model->openInBrowser(3000);
+    model->actions().openInBrowser(3000);
     model.reset();
     EXPECT_FALSE(*answered) << "the destructor waited for the probe";
     release->set_value();
@@ -262,7 +262,7 @@ TEST(ProcessActions, OpensTheUrlThroughXdgOpenAndTheBrowserVariable) {
     d.system.schemeProbe = LocalServerProbe::scheme;
     d.system.urlOpener = std::make_shared<XdgUrlOpener>();
     TarnwickViewModel model(d);
-    model.openInBrowser(plain.ports()[0]);
+    model.actions().openInBrowser(plain.ports()[0]);
     // The probe's answer comes back through the event loop, which qWaitFor turns.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !browser.opened().empty(); }, kWaitMs));
     EXPECT_EQ(browser.waitFor(1), "http://localhost:" + std::to_string(plain.ports()[0]) + "\n");
@@ -272,12 +272,12 @@ TEST(ProcessActions, ShowTerminalHandsOverTheRowsHost) {
     for (const bool close : {true, false}) {
         FakeMachine machine;
         TarnwickViewModel model(machine.dependencies());
-        model.setClosePopoverAfterAction(close);
+        model.settings().setClosePopoverAfterAction(close);
         QSignalSpy closeRequests(&model, &TarnwickViewModel::closePopoverRequested);
         auto r = row(42, 3000);
         r.terminal = {TerminalKind::iterm, "pts/4"};
         r.cwd = "/home/dev/shop";
-        model.showTerminal(r);
+        model.actions().showTerminal(r);
         const auto focused = machine.focusesOnce(1);
         ASSERT_EQ(focused.size(), 1u);
         EXPECT_EQ(focused[0].kind, TerminalKind::iterm);

@@ -195,8 +195,8 @@ struct FakeMachine {
 
 // Runs one refresh to its end.
 inline bool scanOnce(TarnwickViewModel& model) {
-    QSignalSpy finished(&model, &TarnwickViewModel::scanFinished);
-    model.refresh();
+    QSignalSpy finished(&model.scanCycle(), &ScanCycle::scanFinished);
+    model.scanCycle().refresh();
     return QTest::qWaitFor([&] { return !finished.isEmpty(); }, kWaitMs);
 }
 

@@ -22,7 +22,7 @@ struct MenuFixture {
                   chrome.resize(size.toSize());
               },
               nullptr, std::move(factory)) {
-        machine.model->setIsMenuOpen(true);
+        machine.model->navigation().setIsMenuOpen(true);
         EXPECT_TRUE(showActive(chrome));
         settle();
     }
