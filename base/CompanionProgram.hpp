@@ -18,6 +18,5 @@ std::optional<std::string> ownProgram();
 
 constexpr std::string_view kCommandLineProgram = "tarnwick";
 constexpr std::string_view kTrayProgram = "tarnwick-tray";
-constexpr std::string_view kToggleProgram = "tarnwick-toggle";
 
 } // namespace tarnwick

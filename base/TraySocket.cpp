@@ -93,7 +93,7 @@ bool isOurs(int fd, const std::string& path) {
 }
 
 std::vector<std::string> stoppingLines(const std::vector<std::string>& stopKeys) {
-    static const std::string request = "stopping";
+    static const std::string request = stoppingRequest;
     std::vector<std::string> lines;
     std::string line;
     for (const auto& key : stopKeys) {

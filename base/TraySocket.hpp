@@ -10,6 +10,12 @@ namespace tarnwick::traysocket {
 // The longest request line the tray reads before it drops the client.
 inline constexpr size_t maxRequestLine = 256;
 
+// The requests, each a line, and the answer to a stop notice.
+inline constexpr char openRequest[] = "open\n";
+inline constexpr char toggleRequest[] = "toggle\n";
+inline constexpr char stoppingRequest[] = "stopping"; // followed by " KEY..." and a newline
+inline constexpr char notedAnswer[] = "noted\n";
+
 // The session the name keys on: the Wayland display (relative to the runtime folder) when one
 // is named, else the X display as its host and number, the screen dropped, so that ":0.0" and
 // ":0" are one.

@@ -8,7 +8,7 @@ set(TARNWICK_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 install(TARGETS tarnwick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Started by `tarnwick`, never by the user: found at ../libexec/tarnwick from the command line,
 # in the package's own folder, where no manual page is owed.
-install(TARGETS tarnwick-tray tarnwick-toggle RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tarnwick)
+install(TARGETS tarnwick-tray RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tarnwick)
 # Every name the desktop looks Tarnwick up by is its app id (see base/AppId.hpp).
 set(TARNWICK_APP_ID org.tarnwick.Tarnwick)
 install(FILES ${TARNWICK_PACKAGING}/${TARNWICK_APP_ID}.desktop

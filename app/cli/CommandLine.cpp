@@ -5,6 +5,8 @@
 #include "app/cli/options/CommandTable.hpp"
 #include "base/AppId.hpp"
 #include "base/CompanionProgram.hpp"
+#include "base/TrayClient.hpp"
+#include "base/TraySocket.hpp"
 #include "base/UnicodeText.hpp"
 #include "base/Version.hpp"
 
@@ -44,17 +46,10 @@ struct Command {
     int (*run)(const std::vector<std::string>&, std::ostream&, std::ostream&, const CommandParts&);
 };
 
-// The tray's channel is Qt's: its program loads QtCore, the others do not.
-int runToggleCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                     const CommandParts&) {
-    out.flush();
-    return execCompanion(kToggleProgram, args, err);
-}
-
 // The table's commands, each with what runs it.
 constexpr Command kCommands[] = {
     {"list", runList}, {"kill", runKill},   {"wait", runWait},
-    {"open", runOpen}, {"focus", runFocus}, {"toggle", runToggleCommand},
+    {"open", runOpen}, {"focus", runFocus}, {"toggle", runToggle},
 };
 
 // A closed standard descriptor would be taken by the next file or socket opened, and the
@@ -97,8 +92,11 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
 int main(int argc, char** argv) {
     holdClosedStandardDescriptors();
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || (args.size() == 1 && args[0] == autostartArgument))
+    if (args.empty() || (args.size() == 1 && args[0] == autostartArgument)) {
+        // A tray already running takes a second start without the GUI libraries loaded here.
+        if (traysocket::askToOpen(traysocket::serverNameForThisSession())) return 0;
         return execCompanion(kTrayProgram, args, std::cerr);
+    }
     DescriptorBuffer output(STDOUT_FILENO);
     std::ostream out(&output);
     const int status = runCommand(args, out, std::cerr, commandParts());

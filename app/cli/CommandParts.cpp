@@ -1,7 +1,8 @@
 #include "app/cli/CommandParts.hpp"
 
-#include "app/cli/TrayStopNotice.hpp"
 #include "base/Environment.hpp"
+#include "base/TrayClient.hpp"
+#include "base/TraySocket.hpp"
 #include "discovery/linux/LinuxProcessInfo.hpp"
 #include "discovery/linux/ListeningSocketTable.hpp"
 #include "terminal/linux/TmuxCommandControl.hpp"
@@ -29,7 +30,9 @@ CommandParts commandParts() {
             }
         return false;
     };
-    parts.tellTray = [](const std::vector<std::string>& stopKeys) { tellTrayStopping(stopKeys); };
+    parts.tellTray = [](const std::vector<std::string>& stopKeys) {
+        traysocket::tellStopping(traysocket::serverNameForThisSession(), stopKeys);
+    };
     parts.waitForEnd = [](const std::vector<ProcessStart>& processes,
                           std::chrono::milliseconds timeout) {
         return waitForProcessesToEnd(LinuxProcessInfo(), processes, timeout);

@@ -27,5 +27,8 @@ int runComplete(const std::vector<std::string>& args, std::ostream& out, const C
 // Opens the server on a port in the browser, https when it speaks TLS.
 int runOpen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             const CommandParts& parts);
+// Asks the running tray to open its panel for the keyboard, or to close it.
+int runToggle(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+              const CommandParts& parts);
 
 } // namespace tarnwick::cli

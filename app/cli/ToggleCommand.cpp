@@ -1,5 +1,7 @@
+#include "app/cli/Commands.hpp"
 #include "app/cli/options/CommandTable.hpp"
-#include "app/tray/SingleInstance.hpp"
+#include "base/TrayClient.hpp"
+#include "base/TraySocket.hpp"
 #include "base/UnicodeText.hpp"
 
 #include <ostream>
@@ -8,7 +10,8 @@
 
 namespace tarnwick::cli {
 
-int runToggle(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runToggle(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+              const CommandParts&) {
     if (!args.empty()) {
         if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
             out << commandUsage("toggle");
@@ -18,9 +21,7 @@ int runToggle(const std::vector<std::string>& args, std::ostream& out, std::ostr
             << commandUsage("toggle");
         return 2;
     }
-    // No QCoreApplication here: the local socket works without an event loop.
-    if (tray::SingleInstance::requestToggle(tray::SingleInstance::serverNameForThisSession()))
-        return 0;
+    if (traysocket::askToToggle(traysocket::serverNameForThisSession())) return 0;
     err << "tarnwick toggle: no Tarnwick is running on this display; start it with `tarnwick`\n";
     return 1;
 }

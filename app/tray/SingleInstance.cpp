@@ -16,16 +16,6 @@
 
 namespace tarnwick::tray {
 
-namespace {
-
-constexpr char kOpenRequest[] = "open\n";
-constexpr char kToggleRequest[] = "toggle\n";
-// What `tarnwick kill` sends before it signals (base/TraySocket.hpp), and the answer.
-constexpr char kStoppingRequest[] = "stopping";
-constexpr char kNoted[] = "noted\n";
-
-} // namespace
-
 QString SingleInstance::sessionKey(const QString& display, const QString& waylandDisplay,
                                    const QString& runtimeFolder) {
     return QString::fromStdString(traysocket::sessionKey(
@@ -51,26 +41,6 @@ QString SingleInstance::serverNameForThisSession(QString* problem) {
     const std::string name = traysocket::serverNameForThisSession(&why);
     if (problem && name.empty()) *problem = QString::fromStdString(why);
     return QString::fromStdString(name);
-}
-
-bool SingleInstance::handOver(const QString& name, int timeoutMs) {
-    return send(name, kOpenRequest, timeoutMs);
-}
-
-bool SingleInstance::requestToggle(const QString& name, int timeoutMs) {
-    return send(name, kToggleRequest, timeoutMs);
-}
-
-bool SingleInstance::send(const QString& name, const char* request, int timeoutMs) {
-    if (name.isEmpty()) return false;
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(timeoutMs)) return false;
-    if (!traysocket::isOurs(int(socket.socketDescriptor()), name.toStdString())) return false;
-    socket.write(request);
-    const bool sent = socket.waitForBytesWritten(timeoutMs) || socket.bytesToWrite() == 0;
-    socket.disconnectFromServer();
-    return sent;
 }
 
 std::optional<SingleInstance::Claim> SingleInstance::claim(const QString& name, int& error) {
@@ -147,17 +117,17 @@ bool SingleInstance::serve(Claim claim) {
 void SingleInstance::readRequests(QLocalSocket* socket) {
     while (socket->canReadLine()) {
         const QByteArray line = socket->readLine(maxRequestLine + 1);
-        if (line == kOpenRequest)
+        if (line == traysocket::openRequest)
             emit openRequested();
-        else if (line == kToggleRequest)
+        else if (line == traysocket::toggleRequest)
             emit toggleRequested();
-        else if (line.startsWith(QByteArray(kStoppingRequest) + ' ')) {
+        else if (line.startsWith(QByteArray(traysocket::stoppingRequest) + ' ')) {
             // The receiver checks each key: this channel knows nothing of their form.
             QStringList keys;
             for (const auto& word : line.trimmed().split(' ').mid(1))
                 keys.push_back(QString::fromUtf8(word));
             emit stoppingReported(keys);
-            socket->write(kNoted);
+            socket->write(traysocket::notedAnswer);
         }
     }
     if (socket->bytesAvailable() >= maxRequestLine) {

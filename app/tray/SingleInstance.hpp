@@ -13,8 +13,8 @@
 namespace tarnwick::tray {
 
 // One tray per user and session: the first instance holds a lock beside a local socket and
-// listens on it, a later one asks it to open its panel and leaves. Only a socket of the
-// user's own, in a folder of the user's own, is ever trusted.
+// listens on it, a later one asks it to open its panel (base/TrayClient.hpp) and leaves. Only a
+// socket of the user's own, in a folder of the user's own, is ever trusted.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -42,14 +42,6 @@ public:
     // with `problem` saying why.
     static QString serverNameForThisSession(QString* problem = nullptr);
 
-    // Asks the instance listening on `name` to open its panel; false when none of this
-    // user's listens there.
-    static bool handOver(const QString& name, int timeoutMs = 2000);
-    // Asks it to open its panel with keyboard navigation, or to close it when open (the
-    // shortcut's action, for desktops where Tarnwick cannot take a global shortcut itself);
-    // false when none of this user's listens there.
-    static bool requestToggle(const QString& name, int timeoutMs = 2000);
-
     // Takes `name` for this process: its lock, then the socket, replacing one left by an
     // instance that died. None, with `error` 0, while another process holds the lock (it
     // runs or is starting); none with `error` set when the lock or socket cannot be made.
@@ -72,7 +64,6 @@ signals:
     void stoppingReported(const QStringList& stopKeys);
 
 private:
-    static bool send(const QString& name, const char* request, int timeoutMs);
     bool serve(Claim claim);
     void readRequests(class QLocalSocket* socket);
 

@@ -15,6 +15,7 @@
 #include "base/AppId.hpp"
 #include "base/Environment.hpp"
 #include "base/SystemLog.hpp"
+#include "base/TrayClient.hpp"
 #include "state/ServerNotifications.hpp"
 #include "state/SystemDependencies.hpp"
 #include "state/linux/TmuxPaneReader.hpp"
@@ -85,7 +86,7 @@ std::optional<int> settleInstance(const QString& name,
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (true) {
-        if (SingleInstance::handOver(name)) return 0;
+        if (traysocket::askToOpen(name.toStdString())) return 0;
         int error = 0;
         claim = SingleInstance::claim(name, error);
         if (claim) return std::nullopt;
@@ -113,7 +114,7 @@ int runTray(int argc, char** argv, bool autostarted) {
     // A running instance takes the request without a display of ours.
     QString folderProblem;
     const QString instanceName = SingleInstance::serverNameForThisSession(&folderProblem);
-    if (SingleInstance::handOver(instanceName)) return 0;
+    if (traysocket::askToOpen(instanceName.toStdString())) return 0;
     if (const auto problem = displayProblem(true)) {
         std::cerr << *problem << '\n';
         return 1;

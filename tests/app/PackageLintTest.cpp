@@ -1,4 +1,5 @@
-// The Debian package of this build, as lintian judges it: no error and no warning.
+// The Debian package of this build: unpacked, it runs and starts the tray; lintian finds no
+// error and no warning in it.
 
 #include "tests/support/TempDir.hpp"
 #include "tests/support/TestProcess.hpp"
@@ -31,6 +32,20 @@ TEST(PackageLint, LintianFindsNoErrorOrWarningInThePackage) {
           "./usr/share/fish/vendor_completions.d/tarnwick.fish",
           "./usr/share/doc/tarnwick/copyright", "./usr/share/doc/tarnwick/changelog.gz"})
         EXPECT_NE(contents.out.find(file), std::string::npos) << file << " in\n" << contents.out;
+
+    // Unpacked, the command line runs, and starts the tray from libexec/: the tray's own
+    // answer to a missing display shows it was found and ran.
+    testing::TempDir root;
+    ASSERT_EQ(runToEnd({"/usr/bin/dpkg-deb", "-x", package, root.str()}).exitCode(), 0);
+    EXPECT_TRUE(std::filesystem::exists(root.path() / "usr/libexec/tarnwick/tarnwick-tray"));
+    const std::string tarnwick = root.str() + "/usr/bin/tarnwick";
+    const auto version = runToEnd({tarnwick, "--version"});
+    EXPECT_EQ(version.exitCode(), 0) << version.err;
+    EXPECT_TRUE(version.out.starts_with("tarnwick ")) << version.out;
+    const auto tray =
+        runToEnd({tarnwick}, {.environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}});
+    EXPECT_EQ(tray.exitCode(), 1);
+    EXPECT_NE(tray.err.find("no graphical display"), std::string::npos) << tray.err;
 
     const auto lint = runToEnd({"/usr/bin/lintian", "--tag-display-limit", "0", package});
     std::istringstream lines(lint.out);

@@ -1,4 +1,4 @@
-// What each program loads: the command line and the toggle start without the GUI libraries,
+// What each program loads: the command line (`toggle` too) starts without the GUI libraries,
 // which only the tray needs.
 #include "tests/support/TestProcess.hpp"
 
@@ -45,13 +45,6 @@ TEST(ProgramLibraries, TheCommandLineLoadsNeitherQtNorAGuiLibrary) {
         EXPECT_FALSE(loads(names, library)) << library;
     EXPECT_FALSE(loads(names, "libQt6Core"));
     EXPECT_FALSE(loads(names, "libicu"));
-}
-
-TEST(ProgramLibraries, TheToggleLoadsQtsSocketButNoGuiLibrary) {
-    const auto names = libraries(TARNWICK_BINARY_DIR "/app/tarnwick-toggle");
-    ASSERT_TRUE(loads(names, "libQt6Network"));
-    for (const auto library : kGuiLibraries)
-        EXPECT_FALSE(loads(names, library)) << library;
 }
 
 TEST(ProgramLibraries, TheTrayLoadsTheWidgets) {

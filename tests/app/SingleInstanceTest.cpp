@@ -1,5 +1,5 @@
 #include "app/tray/SingleInstance.hpp"
-#include "app/cli/TrayStopNotice.hpp"
+#include "base/TrayClient.hpp"
 #include "base/UniqueFd.hpp"
 #include "tests/support/EventLoopWait.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
@@ -27,6 +27,14 @@ namespace tarnwick::testing {
 namespace {
 
 using tray::SingleInstance;
+
+// What a second start and `tarnwick toggle` send.
+bool handOver(const QString& name, int timeoutMs = 2000) {
+    return traysocket::askToOpen(name.toStdString(), timeoutMs);
+}
+bool requestToggle(const QString& name, int timeoutMs = 2000) {
+    return traysocket::askToToggle(name.toStdString(), timeoutMs);
+}
 
 const std::string kTarnwick = TARNWICK_BINARY_DIR "/app/tarnwick";
 
@@ -112,29 +120,30 @@ TEST(SingleInstance, OfSimultaneousClaimsExactlyOneWins) {
 TEST(SingleInstance, ALaterStartHandsItsRequestToTheFirst) {
     TempDir folder;
     const QString name = QString::fromStdString(folder.str() + "/instance");
-    EXPECT_FALSE(SingleInstance::handOver(name, 500)) << "nobody listens yet";
-    EXPECT_FALSE(SingleInstance::requestToggle(name, 500));
+    EXPECT_FALSE(handOver(name, 500)) << "nobody listens yet";
+    EXPECT_FALSE(requestToggle(name, 500));
 
     SingleInstance first(name);
     ASSERT_TRUE(first.listen());
     QSignalSpy opened(&first, &SingleInstance::openRequested);
     QSignalSpy toggled(&first, &SingleInstance::toggleRequested);
-    EXPECT_TRUE(SingleInstance::handOver(name));
-    EXPECT_TRUE(SingleInstance::requestToggle(name));
-    EXPECT_TRUE(SingleInstance::handOver(name));
+    EXPECT_TRUE(handOver(name));
+    EXPECT_TRUE(requestToggle(name));
+    EXPECT_TRUE(handOver(name));
     ASSERT_EVENTUALLY_EQ(opened.size(), 2);
     ASSERT_EVENTUALLY_EQ(toggled.size(), 1);
 
     SingleInstance second(name);
     EXPECT_FALSE(second.listen()) << "a live instance keeps its name";
-    EXPECT_TRUE(SingleInstance::handOver(name));
+    EXPECT_TRUE(handOver(name));
     ASSERT_EVENTUALLY_EQ(opened.size(), 3);
 }
 
 TEST(SingleInstance, AKillTellsTheTrayWhatItStopsAndWaitsUntilItIsNoted) {
     TempDir folder;
     const QString name = QString::fromStdString(folder.str() + "/instance");
-    EXPECT_FALSE(cli::tellTrayStopping(name.toStdString(), {"pid:1@1"}, 500)) << "nobody listens";
+    EXPECT_FALSE(traysocket::tellStopping(name.toStdString(), {"pid:1@1"}, 500))
+        << "nobody listens";
 
     SingleInstance tray(name);
     ASSERT_TRUE(tray.listen());
@@ -153,7 +162,8 @@ TEST(SingleInstance, AKillTellsTheTrayWhatItStopsAndWaitsUntilItIsNoted) {
     std::vector<std::string> words;
     for (const auto& key : keys)
         words.push_back(key.toStdString());
-    std::thread command([&] { answered = cli::tellTrayStopping(name.toStdString(), words, 5000); });
+    std::thread command(
+        [&] { answered = traysocket::tellStopping(name.toStdString(), words, 5000); });
     ASSERT_EVENTUALLY(answered != -1);
     command.join();
     EXPECT_EQ(answered, 1);
@@ -177,7 +187,8 @@ TEST(SingleInstance, TheCommandLineFindsTheTraysSocketWhereTheTrayMadeIt) {
         QString expected = SingleInstance::serverNameForThisSession();
         // Qt puts a name without a folder in its temporary folder.
         if (!expected.startsWith('/')) expected = QDir::tempPath() + '/' + expected;
-        EXPECT_EQ(cli::traySocketPath(), expected.toStdString()) << session[0] << session[1];
+        EXPECT_EQ(traysocket::serverNameForThisSession(), expected.toStdString())
+            << session[0] << session[1];
     }
 }
 
@@ -197,7 +208,7 @@ TEST(SingleInstance, ASocketLeftByACrashIsTakenOver) {
     SingleInstance instance(QString::fromStdString(path));
     ASSERT_TRUE(instance.listen());
     QSignalSpy opened(&instance, &SingleInstance::openRequested);
-    EXPECT_TRUE(SingleInstance::handOver(QString::fromStdString(path)));
+    EXPECT_TRUE(handOver(QString::fromStdString(path)));
     ASSERT_EVENTUALLY_EQ(opened.size(), 1);
 }
 
@@ -267,7 +278,7 @@ TEST(SingleInstance, AClientThatNeverEndsItsLineIsDropped) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 60'000));
     client.join();
     EXPECT_TRUE(droppedEarly) << "the whole line was taken in";
-    EXPECT_TRUE(SingleInstance::handOver(QString::fromStdString(path))) << "others still served";
+    EXPECT_TRUE(handOver(QString::fromStdString(path))) << "others still served";
     ASSERT_EVENTUALLY_EQ(opened.size(), 1);
 }
 
@@ -388,8 +399,8 @@ TEST(SingleInstance, ASocketOfAnotherUserIsNeverTrusted) {
         TempDir runtime;
         Squatter squatter({runtime.str() + "/tarnwick-0-" + display}, true);
         ASSERT_TRUE(squatter.ready());
-        EXPECT_FALSE(SingleInstance::handOver(
-            QString::fromStdString(runtime.str() + "/tarnwick-0-" + display), 2000));
+        EXPECT_FALSE(
+            handOver(QString::fromStdString(runtime.str() + "/tarnwick-0-" + display), 2000));
         expectRefused(squatter, {"XDG_RUNTIME_DIR=" + runtime.str()}, "a listener of another's");
     }
 }

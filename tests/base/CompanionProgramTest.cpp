@@ -24,7 +24,7 @@ TEST(CompanionProgram, FindsTheOtherProgramInABuildFolderAndInThePackage) {
     makeProgram(r / "build/app/tarnwick-tray");
     makeProgram(r / "usr/bin/tarnwick");
     makeProgram(r / "usr/libexec/tarnwick/tarnwick-tray");
-    makeProgram(r / "usr/libexec/tarnwick/tarnwick-toggle");
+    makeProgram(r / "usr/libexec/tarnwick/tarnwick-helper");
     ASSERT_TRUE(
         testing::writeFile(r / "usr/libexec/tarnwick/tarnwick-plain", "not a program", 0644));
     struct Case {
@@ -36,10 +36,11 @@ TEST(CompanionProgram, FindsTheOtherProgramInABuildFolderAndInThePackage) {
         {r / "build/app/tarnwick", kTrayProgram, r / "build/app/tarnwick-tray"},
         {r / "build/app/tarnwick-tray", kCommandLineProgram, r / "build/app/tarnwick"},
         {r / "usr/bin/tarnwick", kTrayProgram, r / "usr/bin/../libexec/tarnwick/tarnwick-tray"},
-        {r / "usr/bin/tarnwick", kToggleProgram, r / "usr/bin/../libexec/tarnwick/tarnwick-toggle"},
+        {r / "usr/bin/tarnwick", "tarnwick-helper",
+         r / "usr/bin/../libexec/tarnwick/tarnwick-helper"},
         {r / "usr/libexec/tarnwick/tarnwick-tray", kCommandLineProgram,
          r / "usr/libexec/tarnwick/../../bin/tarnwick"},
-        {r / "build/app/tarnwick", kToggleProgram, std::nullopt},
+        {r / "build/app/tarnwick", "tarnwick-helper", std::nullopt},
         {r / "usr/bin/tarnwick", "tarnwick-plain", std::nullopt},
         {"tarnwick", kTrayProgram, std::nullopt},
     };

@@ -102,7 +102,7 @@ protected:
 
     // Whether the test runs in namespaces of its own (tests/e2e/in-private-namespaces), where
     // it sees no other program's processes and ports.
-    static bool isPrivate() { return environmentHas("TARNWICK_PRIVATE_NAMESPACES"); }
+    static bool isPrivate() { return environmentHas("TARNWICK_IN_PRIVATE_NAMESPACES"); }
 
     // The desktop most tests start from: three development servers, and the tray with its
     // icon in tint2's tray.

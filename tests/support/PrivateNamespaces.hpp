@@ -11,6 +11,8 @@
 
 namespace tarnwick::testing {
 
+// The test that a run inside the namespaces is for (tests/e2e/in-private-namespaces marks a
+// whole program with TARNWICK_IN_PRIVATE_NAMESPACES instead).
 inline constexpr const char* kNamespaceVariable = "TARNWICK_PRIVATE_NAMESPACES";
 
 inline std::string currentTestName() {
