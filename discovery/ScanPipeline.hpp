@@ -38,8 +38,6 @@ public:
     // Rows in ascending port order (stable); prunes the caches to the pids that gave rows.
     std::vector<PortProcess> scan(bool showAll, Sampling sampling = Sampling::repeated);
 
-    const DiscoverySources& sources() const { return sources_; }
-
     std::unordered_map<int32_t, NameEntry> nameCache;
     std::unordered_map<int32_t, TerminalEntry> terminalCache;
     ProcessMetrics metrics;

@@ -37,7 +37,6 @@ public:
     void kill(const PortProcess& row, bool force);
     void killAllVisibleDevServers();
 
-    int32_t appPID() const { return appPID_; }
     // The address opener, for pages the panel opens itself (its help page).
     UrlOpener& urlOpener() { return *system_.urlOpener; }
 
