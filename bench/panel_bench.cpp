@@ -81,12 +81,8 @@ Times measure(int count, const std::string& preferencesPath) {
     auto dependencies = tarnwick::systemDependencies();
     dependencies.preferencesPath = preferencesPath;
     tarnwick::TarnwickViewModel model(dependencies);
-    tarnwick::tray::MenuPanel* panelPointer = nullptr;
-    auto* chrome = new tarnwick::ui::MenuWindowChrome(model, kMenuWidth, [&](QSizeF size) {
-        if (panelPointer) panelPointer->resize(size.toSize());
-    });
-    tarnwick::tray::MenuPanel panel(chrome);
-    panelPointer = &panel;
+    auto* chrome = new tarnwick::ui::MenuWindowChrome(model, kMenuWidth);
+    tarnwick::tray::MenuPanel panel(chrome, [] { return tarnwick::tray::Point{}; });
     panel.resize(int(kMenuWidth), 200);
     PaintCounter counter;
     chrome->installEventFilter(&counter);
@@ -97,6 +93,7 @@ Times measure(int count, const std::string& preferencesPath) {
     QElapsedTimer clock;
     clock.start();
     model.navigation().setIsMenuOpen(true);
+    panel.standFree(std::nullopt);
     panel.present();
     times.coldOpen = untilPainted(counter, clock);
 
@@ -109,6 +106,7 @@ Times measure(int count, const std::string& preferencesPath) {
     QCoreApplication::processEvents();
     clock.restart();
     model.navigation().setIsMenuOpen(true);
+    panel.standFree(std::nullopt);
     panel.present();
     times.reopen = untilPainted(counter, clock);
 

@@ -28,7 +28,8 @@ AppDelegate::~AppDelegate() {
     // Its queued presses and registration go before the panel they would open.
     hotKey_.reset();
     settingsWindow_.reset();
-    // The chrome reports sizes into this object: it goes first, while all of it is alive.
+    // The panel's connections and its pointer reach into this object: it goes first, while all
+    // of it is alive.
     menuPanel_.reset();
     statusItem_.reset();
 }
@@ -48,13 +49,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     connect(statusItem_.get(), &StatusItem::settingsRequested, this, &AppDelegate::openSettings);
     connect(statusItem_.get(), &StatusItem::quitRequested, this, &AppDelegate::quitRequested);
     connect(statusItem_.get(), &StatusItem::hostChanged, this, [this] {
-        if (!isInTray_) pollTray();
+        if (mode_ != Mode::tray) pollTray();
     });
 
-    chrome_ = new ui::MenuWindowChrome(*viewModel_, currentMenuWidth_, [this](QSizeF size) {
-        contentSizeDidChange(size.width(), size.height());
-    });
-    menuPanel_ = std::make_unique<MenuPanel>(chrome_);
+    auto* chrome = new ui::MenuWindowChrome(*viewModel_, maximumMenuWidth);
+    menuPanel_ = std::make_unique<MenuPanel>(chrome, [this] { return desktop_->pointer(); });
     menuPanel_->setGeometry(0, 0, int(maximumMenuWidth), 200);
     // Where clicks elsewhere can be watched, losing the focus (to a browser or terminal the
     // panel opened) leaves the panel open; elsewhere it is the sign of a click outside.
@@ -67,8 +66,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (menuPanel_->presentation() == MenuPanel::Presentation::popup)
             desktop_->keepOutOfTaskbar(*menuPanel_->windowHandle());
     });
-    connect(chrome_, &ui::MenuWindowChrome::quitRequested, this, &AppDelegate::quitRequested);
-    connect(chrome_, &ui::MenuWindowChrome::settingsRequested, this, &AppDelegate::openSettings);
+    connect(chrome, &ui::MenuWindowChrome::quitRequested, this, &AppDelegate::quitRequested);
+    connect(chrome, &ui::MenuWindowChrome::settingsRequested, this, &AppDelegate::openSettings);
 
     // By hand where no tray is in sight, nothing would show while we waited: the window at
     // once, which a tray that comes later still replaces.
@@ -133,37 +132,25 @@ void AppDelegate::togglePopover() {
 
 void AppDelegate::openPanel(bool keyboardNavigation) {
     if (!menuPanel_) return;
-    if (!isInTray_ && !isWindow_) enterWindow();
+    if (mode_ == Mode::waitingForTray) enterWindow();
     if (keyboardNavigation) viewModel_->navigation().beginKeyboardNavigation();
-    if (isInTray_) {
-        pointerButton_.reset();
-        if (!statusItem_->geometry()) {
-            // Where the host says it was clicked; the pointer where it does not say.
-            const auto clicked = statusItem_->activationPoint();
-            const Point pointer = clicked ? toPlacement(*clicked) : desktop_->pointer();
-            pointerButton_ = pointerButton(pointer, screenAt(desktop_->screens(), pointer));
-        }
-        const Rect button = statusButtonRect();
-        const auto screen = screenForButton(button);
-        updateMenuWidth(screen);
-        updatePanelAnchor(button, screen);
-        latestContentSize_ = {};
+    const auto screens = desktop_->screens();
+    const bool inTray = mode_ == Mode::tray;
+    if (inTray) {
         // Asked on every opening: a compositor can start or stop while Tarnwick runs.
         const bool compositing = desktop_->isCompositing();
         menuPanel_->setTranslucent(compositing);
         ui::InstantTooltip::setDesktopCompositing(compositing);
-        positionPanel();
-    } else {
-        const auto screens = desktop_->screens();
-        updateMenuWidth(screens.empty() ? std::nullopt : std::optional(screens.front()));
-        latestContentSize_ = {};
-        sizeWindow();
     }
+    if (const auto site = inTray ? panelSite(statusButtonRect(), screens) : std::nullopt)
+        menuPanel_->placeAt(*site);
+    else
+        menuPanel_->standFree(screens.empty() ? std::nullopt : std::optional(screens.front()));
     menuPanel_->present();
-    if (clickMonitor_ && isInTray_) clickMonitor_->start();
+    if (clickMonitor_ && inTray) clickMonitor_->start();
     // Again once mapped: after a change of window type Qt maps a native window made anew,
     // which the mark before mapping missed.
-    if (isInTray_) desktop_->keepOutOfTaskbar(*menuPanel_->windowHandle());
+    if (inTray) desktop_->keepOutOfTaskbar(*menuPanel_->windowHandle());
     viewModel_->navigation().setIsMenuOpen(true);
     viewModel_->scanCycle().refresh();
     viewModel_->scanCycle().startFastTimer();
@@ -179,7 +166,6 @@ void AppDelegate::toggleFromShortcut() {
 void AppDelegate::closePanel() {
     if (clickMonitor_) clickMonitor_->stop();
     if (!menuPanel_ || !menuPanel_->isVisible()) return;
-    panelAnchorTopY_.reset();
     menuPanel_->hide();
     viewModel_->menuDidClose();
 }
@@ -199,7 +185,7 @@ void AppDelegate::clickedElsewhere() {
 
 void AppDelegate::showPanel() {
     if (!menuPanel_) return;
-    if (!isInTray_ && !isWindow_) enterWindow();
+    if (mode_ == Mode::waitingForTray) enterWindow();
     if (menuPanel_->isVisible())
         menuPanel_->present();
     else
@@ -216,69 +202,12 @@ void AppDelegate::openSettings() {
     settingsWindow_->showAndRaise();
 }
 
-void AppDelegate::contentSizeDidChange(double width, double height) {
-    if (!(width > 0 && height > 0)) return;
-    if (width == latestContentSize_.width && height == latestContentSize_.height) return;
-    latestContentSize_ = {width, height};
-    if (!menuPanel_ || !menuPanel_->isVisible()) return;
-    QTimer::singleShot(0, this, [this] {
-        if (!menuPanel_->isVisible()) return;
-        if (isInTray_)
-            positionPanel();
-        else
-            sizeWindow();
-    });
-}
-
 Rect AppDelegate::statusButtonRect() const {
     if (const auto geometry = statusItem_->geometry()) return toPlacement(*geometry);
-    if (pointerButton_) return *pointerButton_;
-    const Point pointer = desktop_->pointer();
+    // Where the host says it was clicked; the pointer where it does not say.
+    const auto clicked = statusItem_->activationPoint();
+    const Point pointer = clicked ? toPlacement(*clicked) : desktop_->pointer();
     return pointerButton(pointer, screenAt(desktop_->screens(), pointer));
-}
-
-std::optional<Screen> AppDelegate::screenForButton(const Rect& button) const {
-    return tray::screenForButton(desktop_->screens(), button);
-}
-
-void AppDelegate::updateMenuWidth(const std::optional<Screen>& screen) {
-    const double width = menuWidth(screen);
-    if (width == currentMenuWidth_) return;
-    currentMenuWidth_ = width;
-    chrome_->setMenuWidth(width);
-}
-
-void AppDelegate::updatePanelAnchor(const Rect& button, const std::optional<Screen>& screen) {
-    panelAnchorTopY_ = panelAnchor(button, screen);
-}
-
-void AppDelegate::positionPanel() {
-    if (!menuPanel_ || !isInTray_) return;
-    const Rect button = statusButtonRect();
-    const auto screen = screenForButton(button);
-    if (!screen) return;
-    Size content = latestContentSize_;
-    if (!(content.width > 0 && content.height > 0)) {
-        const QSizeF natural = chrome_->sizeThatFits(currentMenuWidth_);
-        content = {natural.width(), natural.height()};
-    }
-    // Once open, a new size keeps still the edge a bottom bar's panel is being used at.
-    const auto frame =
-        menuPanel_->isVisible() && panelAnchorTopY_
-            ? openPanelFrame(button, *screen, *panelAnchorTopY_, content,
-                             toPlacement(menuPanel_->geometry()), desktop_->pointer())
-            : panelFrame(button, *screen, panelAnchorTopY_, content);
-    if (!frame) return;
-    const QRect target = toQRect(*frame);
-    menuPanel_->place(target);
-}
-
-void AppDelegate::sizeWindow() {
-    QSizeF content(latestContentSize_.width, latestContentSize_.height);
-    if (content.isEmpty()) content = chrome_->sizeThatFits(currentMenuWidth_);
-    if (content.isEmpty()) return;
-    const QSize target = content.toSize();
-    if (menuPanel_->size() != target) menuPanel_->resize(target);
 }
 
 void AppDelegate::publishCount(qsizetype count, bool allPorts) {
@@ -339,7 +268,7 @@ void AppDelegate::applyHotKey(bool enabled, const HotKeyConfig& config, bool rec
 void AppDelegate::pollTray() {
     if (desktop_->isTrayAvailable()) {
         enterTray();
-    } else if (!isWindow_ && trayWait_.elapsed() >= options_.trayWaitMs) {
+    } else if (mode_ == Mode::waitingForTray && trayWait_.elapsed() >= options_.trayWaitMs) {
         enterWindow();
         showPanel();
     }
@@ -348,14 +277,13 @@ void AppDelegate::pollTray() {
 void AppDelegate::enterTray() {
     trayPoll_.stop();
     closePanel();
-    isWindow_ = false;
-    isInTray_ = true;
+    mode_ = Mode::tray;
     menuPanel_->setPresentation(MenuPanel::Presentation::popup);
     statusItem_->setVisible(true);
 }
 
 void AppDelegate::enterWindow() {
-    isWindow_ = true;
+    mode_ = Mode::window;
     menuPanel_->setPresentation(MenuPanel::Presentation::window);
 }
 

@@ -18,7 +18,6 @@ class KeyLayout;
 } // namespace tarnwick
 
 namespace tarnwick::ui {
-class MenuWindowChrome;
 class SettingsWindow;
 } // namespace tarnwick::ui
 
@@ -29,12 +28,17 @@ class KeyForwarder;
 class MenuPanel;
 
 // The top of the tray application: owns the view model, puts the count into the tray, and
-// opens, places and closes the panel from the icon, its menu, the view model's requests and
-// the keyboard. Without a tray host the panel stands as an ordinary window instead.
+// opens and closes the panel from the icon, its menu, the view model's requests and the
+// keyboard, telling it at each opening where it belongs (it sizes and places itself). Without
+// a tray host the panel stands as an ordinary window instead.
 class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
+    // Where the panel belongs: start-up still waiting for a tray host to show the icon, the
+    // icon in a tray, or an ordinary window while no tray is there.
+    enum class Mode { waitingForTray, tray, window };
+
     struct Options {
         int trayWaitMs = 30'000; // how long a tray host may take to appear at start
         int trayPollMs = 1'000;
@@ -68,18 +72,12 @@ public:
     void showPanel();
     // The one Settings window, made on the first request and brought to the front on each.
     void openSettings();
-    // The chrome's size reports.
-    void contentSizeDidChange(double width, double height);
 
     TarnwickViewModel& viewModel() { return *viewModel_; }
     MenuPanel* menuPanel() const { return menuPanel_.get(); }
     GlobalHotKey* hotKey() const { return hotKey_.get(); }
     ui::SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
-    Size latestContentSize() const { return latestContentSize_; }
-    const std::optional<PanelAnchor>& panelAnchorTopY() const { return panelAnchorTopY_; }
-    // Whether the icon is in a tray (else the panel is an ordinary window, or start-up still
-    // waits for a tray host).
-    bool isInTray() const { return isInTray_; }
+    Mode mode() const { return mode_; }
 
 signals:
     // "Quit" in the panel or the icon's menu.
@@ -87,11 +85,6 @@ signals:
 
 private:
     Rect statusButtonRect() const;
-    std::optional<Screen> screenForButton(const Rect& button) const;
-    void updateMenuWidth(const std::optional<Screen>& screen);
-    void updatePanelAnchor(const Rect& button, const std::optional<Screen>& screen);
-    void positionPanel();
-    void sizeWindow();
     void publishCount(qsizetype count, bool allPorts);
     void activated(QSystemTrayIcon::ActivationReason reason);
     void clickedElsewhere();
@@ -105,7 +98,6 @@ private:
     std::unique_ptr<Desktop> desktop_;
     Options options_;
     std::unique_ptr<StatusItem> statusItem_;
-    ui::MenuWindowChrome* chrome_ = nullptr; // owned by the panel
     std::unique_ptr<MenuPanel> menuPanel_;
     std::unique_ptr<GlobalHotKey> hotKey_;
     std::unique_ptr<KeyLayout> keyLayout_;
@@ -113,14 +105,9 @@ private:
     KeyForwarder* keyForwarder_ = nullptr; // a child
     std::unique_ptr<ClickMonitor> clickMonitor_;
     QElapsedTimer closedByClick_; // since a click elsewhere closed the panel
-    double currentMenuWidth_ = maximumMenuWidth;
-    Size latestContentSize_;
-    std::optional<PanelAnchor> panelAnchorTopY_;
-    std::optional<Rect> pointerButton_; // where the icon was clicked, when the host hides it
     std::optional<std::pair<qsizetype, bool>> publishedCount_; // and whether all ports
 
-    bool isInTray_ = false;
-    bool isWindow_ = false;
+    Mode mode_ = Mode::waitingForTray;
     QTimer trayPoll_;
     QElapsedTimer trayWait_;
 };

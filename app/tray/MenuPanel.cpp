@@ -1,5 +1,6 @@
 #include "app/tray/MenuPanel.hpp"
 
+#include "app/tray/QtGeometry.hpp"
 #include "ui/menu/MenuWindowChrome.hpp"
 #include "ui/style/RoundedRect.hpp"
 
@@ -19,7 +20,8 @@ constexpr Qt::WindowFlags kPopupFlags =
 
 } // namespace
 
-MenuPanel::MenuPanel(ui::MenuWindowChrome* chrome) : chrome_(chrome) {
+MenuPanel::MenuPanel(ui::MenuWindowChrome* chrome, std::function<Point()> pointer)
+    : chrome_(chrome), pointer_(std::move(pointer)) {
     setObjectName("menuPanel");
     setAccessibleName("Tarnwick");
     setWindowTitle("Tarnwick");
@@ -28,6 +30,58 @@ MenuPanel::MenuPanel(ui::MenuWindowChrome* chrome) : chrome_(chrome) {
     setAttribute(Qt::WA_TranslucentBackground);
     chrome_->setParent(this);
     setFocusProxy(chrome_);
+    // The content reports from within its layout: the panel moves once that is done, once
+    // for all the reports of a turn.
+    follow_.setSingleShot(true);
+    follow_.setInterval(0);
+    connect(&follow_, &QTimer::timeout, this, [this] {
+        if (isVisible()) followContent();
+    });
+    connect(chrome_, &ui::MenuWindowChrome::contentSizeChanged, this,
+            &MenuPanel::contentSizeChanged);
+}
+
+void MenuPanel::placeAt(const PanelSite& site) {
+    site_ = site;
+    measureAt(site.screen);
+}
+
+void MenuPanel::standFree(const std::optional<Screen>& screen) {
+    site_.reset();
+    measureAt(screen);
+}
+
+void MenuPanel::measureAt(const std::optional<Screen>& screen) {
+    const double width = menuWidth(screen);
+    if (width != chrome_->menuWidth()) chrome_->setMenuWidth(width);
+    // What the content reported while hidden may be stale by now.
+    const QSizeF natural = chrome_->sizeThatFits(width);
+    content_ = {natural.width(), natural.height()};
+    followContent();
+}
+
+void MenuPanel::contentSizeChanged(QSizeF size) {
+    if (!(size.width() > 0 && size.height() > 0)) return;
+    const Size content{size.width(), size.height()};
+    if (content == content_) return;
+    content_ = content;
+    // Hidden, it is only kept: the next opening measures afresh.
+    if (isVisible()) follow_.start();
+}
+
+void MenuPanel::followContent() {
+    if (!(content_.width > 0 && content_.height > 0)) return;
+    if (!site_) {
+        const QSize target = QSizeF(content_.width, content_.height).toSize();
+        if (size() != target) resize(target);
+        return;
+    }
+    // Once open, a new size keeps still the edge a bottom bar's panel is being used at.
+    const auto frame = isVisible()
+                           ? openPanelFrame(site_->button, site_->screen, site_->anchor, content_,
+                                            toPlacement(geometry()), pointer_())
+                           : panelFrame(site_->button, site_->screen, site_->anchor, content_);
+    if (frame) place(toQRect(*frame));
 }
 
 void MenuPanel::setPresentation(Presentation presentation) {
@@ -69,6 +123,12 @@ void MenuPanel::showEvent(QShowEvent* event) {
     // Sent before the window is mapped; a window manager may have dropped the states it had.
     if (windowHandle() && windowHandle()->handle()) emit aboutToMap();
     QWidget::showEvent(event);
+}
+
+void MenuPanel::hideEvent(QHideEvent* event) {
+    // Hidden by the window manager (another workspace, say), it is still open where it was.
+    if (!event->spontaneous()) site_.reset();
+    QWidget::hideEvent(event);
 }
 
 void MenuPanel::closeEvent(QCloseEvent* event) {

@@ -107,6 +107,12 @@ PanelAnchor panelAnchor(const Rect& button, const std::optional<Screen>& screen)
     return {edge, std::min(icon.minY(), turned.frame.maxY() - turned.safeAreaTopInset) - iconGap};
 }
 
+std::optional<PanelSite> panelSite(const Rect& button, const std::vector<Screen>& screens) {
+    const auto screen = screenForButton(screens, button);
+    if (!screen) return std::nullopt;
+    return PanelSite{button, *screen, panelAnchor(button, screen)};
+}
+
 std::optional<Rect> panelFrame(const Rect& button, const Screen& screen,
                                const std::optional<PanelAnchor>& anchor, Size content) {
     if (!(content.width > 0 && content.height > 0)) return std::nullopt;

@@ -43,6 +43,7 @@ struct Screen {
     Rect frame;
     Rect visibleFrame;           // without the panels' struts
     double safeAreaTopInset = 0; // 0 on Linux
+    bool operator==(const Screen&) const = default;
 };
 
 // The screen edge the icon's bar sits at: the panel hangs from the top, stands on the bottom,
@@ -56,6 +57,15 @@ struct PanelAnchor {
     TrayEdge edge = TrayEdge::top;
     double top = 0;
     bool operator==(const PanelAnchor&) const = default;
+};
+
+// What an open panel is placed from, fixed from its opening until it closes: the icon, the
+// screen holding it, and the panel's edge nearest it.
+struct PanelSite {
+    Rect button;
+    Screen screen;
+    PanelAnchor anchor;
+    bool operator==(const PanelSite&) const = default;
 };
 
 inline constexpr double maximumMenuWidth = 470;
@@ -87,6 +97,10 @@ TrayEdge trayEdge(const Rect& button, const Screen& screen);
 // 2 below the icon but never inside the screen's top safe area, mirrored for the other edges;
 // without a screen, -2 from the top.
 PanelAnchor panelAnchor(const Rect& button, const std::optional<Screen>& screen);
+
+// The site of a panel opened from the icon at `button`: the screen holding the icon's centre
+// (screenForButton) and the anchor there; none without a screen.
+std::optional<PanelSite> panelSite(const Rect& button, const std::vector<Screen>& screens);
 
 // The panel's frame: content-sized, centred on the icon along its bar, kept 12 inside the
 // visible frame, its length away from the bar cut to the room there (at least 1). None when the

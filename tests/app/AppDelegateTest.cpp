@@ -18,6 +18,7 @@
 namespace tarnwick::testing {
 namespace {
 
+using tray::AppDelegate;
 using tray::MenuPanel;
 
 // Counts one kind of event arriving at an object.
@@ -38,6 +39,11 @@ private:
 
 int naturalHeight(TrayHarness& tray) {
     return int(tray.panel().chrome().sizeThatFits(470).height());
+}
+
+// A size the content reports, as the chrome reports its own.
+void reportContentSize(TrayHarness& tray, double width, double height) {
+    emit tray.panel().chrome().contentSizeChanged(QSizeF(width, height));
 }
 
 void trigger(TrayHarness& tray) {
@@ -111,7 +117,8 @@ TEST(AppDelegate, TheIconTogglesThePanelPlacedUnderIt) {
     EXPECT_FALSE(tray.model().navigation().keyboardNavigationActive());
     // Right end of the bar: 12 inside the right edge, 2 below the icon.
     ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(1438, 28, 470, naturalHeight(tray)));
-    EXPECT_EQ(tray.delegate->panelAnchorTopY(), (tray::PanelAnchor{tray::TrayEdge::top, -28}));
+    ASSERT_TRUE(tray.panel().site());
+    EXPECT_EQ(tray.panel().site()->anchor, (tray::PanelAnchor{tray::TrayEdge::top, -28}));
     EXPECT_TRUE(tray.panel().chrome().isTranslucent());
     EXPECT_GE(tray.desktop.keptOutOfTaskbar, 1);
     EXPECT_EQ(tray.panel().windowType(), Qt::Tool);
@@ -123,7 +130,7 @@ TEST(AppDelegate, TheIconTogglesThePanelPlacedUnderIt) {
     trigger(tray);
     EXPECT_FALSE(tray.panel().isVisible());
     EXPECT_FALSE(tray.model().navigation().isMenuOpen());
-    EXPECT_FALSE(tray.delegate->panelAnchorTopY());
+    EXPECT_FALSE(tray.panel().site());
 
     // A click on the icon soon after the panel closed arrives as a double click alone (and
     // GNOME's AppIndicator activates only so): it opens the panel.
@@ -179,13 +186,15 @@ TEST(AppDelegate, WithoutATrayInSightOnlyAnAutostartWaitsForOne) {
         settle();
         EXPECT_EQ(tray.panel().isVisible(), c.windowAtOnce)
             << "autostarted " << c.autostarted << ", expected " << c.trayExpected;
+        EXPECT_EQ(tray.delegate->mode(),
+                  c.windowAtOnce ? AppDelegate::Mode::window : AppDelegate::Mode::waitingForTray);
         if (c.windowAtOnce) {
             EXPECT_EQ(tray.panel().presentation(), MenuPanel::Presentation::window);
         }
         // The tray that comes takes the icon, and the window closes.
         tray.desktop.trayAvailable = true;
         emit tray.desktop.item->hostChanged();
-        EXPECT_TRUE(tray.delegate->isInTray());
+        EXPECT_EQ(tray.delegate->mode(), AppDelegate::Mode::tray);
         EXPECT_TRUE(tray.desktop.item->visible);
         EXPECT_FALSE(tray.panel().isVisible());
     }
@@ -268,24 +277,24 @@ TEST(AppDelegate, ASizeReportReplacesThePanelOnceOnTheNextTurn) {
     settle();
 
     EventCounter resizes(tray.panel(), QEvent::Resize);
-    tray.delegate->contentSizeDidChange(470, 333);
+    reportContentSize(tray, 470, 333);
     EXPECT_EQ(tray.panel().height(), naturalHeight(tray)) << "not within the report";
     ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(726, 28, 470, 333));
     EXPECT_EQ(resizes.count, 1);
-    tray.delegate->contentSizeDidChange(470, 333);
-    tray.delegate->contentSizeDidChange(0, 0);
-    tray.delegate->contentSizeDidChange(470, -5);
+    reportContentSize(tray, 470, 333);
+    reportContentSize(tray, 0, 0);
+    reportContentSize(tray, 470, -5);
     settle();
     EXPECT_EQ(resizes.count, 1) << "equal and empty sizes are ignored";
 
     // Taller than the room: cut to it, the top stays.
-    tray.delegate->contentSizeDidChange(470, 5000);
+    reportContentSize(tray, 470, 5000);
     ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(726, 28, 470, 1040));
 
     // A report while closed is kept only; the next opening measures afresh.
     trigger(tray);
-    tray.delegate->contentSizeDidChange(470, 250);
-    EXPECT_EQ(tray.delegate->latestContentSize(), (tray::Size{470, 250}));
+    reportContentSize(tray, 470, 250);
+    EXPECT_EQ(tray.panel().contentSize(), (tray::Size{470, 250}));
     trigger(tray);
     ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(726, 28, 470, naturalHeight(tray)));
 }
@@ -295,20 +304,20 @@ TEST(AppDelegate, OnABottomBarTheHeaderStaysUnderThePointerWhenTheContentShrinks
     tray.desktop.screens = {{down(0, 0, 1920, 1080), down(0, 0, 1920, 1050), 0}};
     ASSERT_TRUE(tray.launch());
     tray.desktop.item->rect = QRect(950, 1054, 22, 22);
-    tray.delegate->contentSizeDidChange(470, 300);
+    reportContentSize(tray, 470, 300);
     trigger(tray);
-    tray.delegate->contentSizeDidChange(470, 300);
+    reportContentSize(tray, 470, 300);
     ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(726, 752, 470, 300));
 
     // The pointer on the header's switch: the header keeps its place, the bottom rises.
     tray.desktop.pointer = QPoint(1150, 770);
-    tray.delegate->contentSizeDidChange(470, 229);
+    reportContentSize(tray, 470, 229);
     ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(726, 752, 470, 229));
-    tray.delegate->contentSizeDidChange(470, 300);
+    reportContentSize(tray, 470, 300);
     ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(726, 752, 470, 300));
     // At the footer the panel keeps standing on the bar.
     tray.desktop.pointer = QPoint(1150, 1040);
-    tray.delegate->contentSizeDidChange(470, 229);
+    reportContentSize(tray, 470, 229);
     ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(726, 823, 470, 229));
 }
 
@@ -562,7 +571,7 @@ TEST(AppDelegate, WithoutATrayHostThePanelStandsAsAWindowUntilOneComes) {
     TrayHarness tray(false, {.trayWaitMs = 0, .trayPollMs = 10});
     ASSERT_TRUE(tray.launch());
     ASSERT_EVENTUALLY(tray.panel().isVisible());
-    EXPECT_FALSE(tray.delegate->isInTray());
+    EXPECT_EQ(tray.delegate->mode(), AppDelegate::Mode::window);
     EXPECT_FALSE(tray.desktop.item->visible);
     EXPECT_EQ(tray.panel().presentation(), MenuPanel::Presentation::window);
     EXPECT_FALSE(tray.panel().windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -578,6 +587,12 @@ TEST(AppDelegate, WithoutATrayHostThePanelStandsAsAWindowUntilOneComes) {
     tray.delegate->showPanel();
     EXPECT_TRUE(tray.panel().isVisible());
     ASSERT_TRUE(QTest::qWaitForWindowActive(&tray.panel()));
+    // The window follows its content's size where it stands.
+    const QPoint standing = tray.panel().pos();
+    reportContentSize(tray, 470, 333);
+    ASSERT_EVENTUALLY_EQ(tray.panel().size(), QSize(470, 333));
+    EXPECT_EQ(tray.panel().pos(), standing);
+    EXPECT_FALSE(tray.panel().site());
     QWidget elsewhere;
     elsewhere.show();
     elsewhere.activateWindow();
@@ -587,7 +602,7 @@ TEST(AppDelegate, WithoutATrayHostThePanelStandsAsAWindowUntilOneComes) {
 
     // A tray host appears: the icon shows and the panel becomes the tray's again.
     tray.desktop.trayAvailable = true;
-    ASSERT_EVENTUALLY(tray.delegate->isInTray());
+    ASSERT_EVENTUALLY(tray.delegate->mode() == AppDelegate::Mode::tray);
     EXPECT_TRUE(tray.desktop.item->visible);
     EXPECT_FALSE(tray.panel().isVisible());
     EXPECT_EQ(tray.panel().presentation(), MenuPanel::Presentation::popup);
@@ -599,7 +614,7 @@ TEST(AppDelegate, WithoutATrayHostThePanelStandsAsAWindowUntilOneComes) {
 TEST(AppDelegate, QuitComesFromThePanelAndFromTheIconsMenu) {
     TrayHarness tray;
     ASSERT_TRUE(tray.launch());
-    QSignalSpy quit(tray.delegate.get(), &tray::AppDelegate::quitRequested);
+    QSignalSpy quit(tray.delegate.get(), &AppDelegate::quitRequested);
     emit tray.desktop.item->quitRequested();
     EXPECT_EQ(quit.size(), 1);
     emit tray.panel().chrome().quitRequested();

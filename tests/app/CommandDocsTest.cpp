@@ -38,6 +38,17 @@ TEST(CommandDocs, EveryOptionOfTheTablesIsInTheHelpTheManualAndEachCompletion) {
     EXPECT_EQ(bash, bashCompletion());
     EXPECT_EQ(zsh, zshCompletion());
     EXPECT_EQ(fish, fishCompletion());
+    const auto programHelp = runToEnd({TARNWICK_BINARY_DIR "/app/tarnwick", "--help"});
+    EXPECT_EQ(programHelp.out, programUsage());
+    for (const auto& option : programOptions()) {
+        const std::string name(option.name);
+        EXPECT_NE(programHelp.out.find("  " + name + " "), std::string::npos) << name;
+        EXPECT_NE(man.find(".TP\n\\fB" + inRoff(name) + "\\fR"), std::string::npos) << name;
+        EXPECT_NE(zsh.find("'" + name + "["), std::string::npos) << name;
+        EXPECT_NE(fish.find("__fish_use_subcommand -l " + name.substr(2) + " "), std::string::npos)
+            << name;
+        EXPECT_NE(bash.find(" " + name), std::string::npos) << name;
+    }
     for (const auto& command : commandTable()) {
         const std::string name(command.name);
         const auto help = runToEnd({TARNWICK_BINARY_DIR "/app/tarnwick", name, "--help"});

@@ -273,6 +273,32 @@ TEST(PanelPlacement, AStoredAnchorHoldsTheTopWhateverTheButton) {
     EXPECT_EQ(panelAnchor(down(950, 4, 22, 22), std::nullopt), (PanelAnchor{TrayEdge::top, -2}));
 }
 
+TEST(PanelPlacement, ASiteIsTheScreenHoldingTheIconAndTheAnchorThere) {
+    struct Case {
+        std::string name;
+        std::vector<Screen> screens;
+        Rect icon;
+        std::optional<PanelSite> site;
+    };
+    const std::vector<Case> cases{
+        {"top bar",
+         {kTopBar, kRightMonitor},
+         down(950, 4, 22, 22),
+         PanelSite{down(950, 4, 22, 22), kTopBar, {TrayEdge::top, -28}}},
+        {"the second monitor's bar",
+         {kTopBar, kRightMonitor},
+         down(2500, 4, 22, 22),
+         PanelSite{down(2500, 4, 22, 22), kRightMonitor, {TrayEdge::top, -28}}},
+        {"bottom bar",
+         {kBottomBar},
+         down(950, 1054, 22, 22),
+         PanelSite{down(950, 1054, 22, 22), kBottomBar, {TrayEdge::bottom, 1052}}},
+        {"no screen", {}, down(950, 4, 22, 22), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(panelSite(c.icon, c.screens), c.site) << c.name;
+}
+
 TEST(PanelPlacement, FlippingBetweenQtAndPlacementCoordinatesIsItsOwnInverse) {
     const Rect qt{10, 30, 1920, 1050};
     EXPECT_EQ(flipped(qt), (Rect{10, -1080, 1920, 1050}));

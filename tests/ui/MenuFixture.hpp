@@ -1,7 +1,7 @@
 #pragma once
 
 // The whole panel content in its chrome, shown and active, over the fake view model; the
-// chrome's size reports are recorded and applied, as the panel owner does.
+// chrome's size reports are recorded and applied, as the panel does.
 
 #include "tests/ui/MenuTestSupport.hpp"
 #include "ui/menu/MenuContentView.hpp"
@@ -15,13 +15,12 @@ constexpr int kMenuWidth = 470; // the panel owner's width on a wide screen
 
 struct MenuFixture {
     explicit MenuFixture(ui::RowFactory factory = {})
-        : chrome(
-              *machine.model, kMenuWidth,
-              [this](QSizeF size) {
-                  sizes.push_back(size);
-                  chrome.resize(size.toSize());
-              },
-              nullptr, std::move(factory)) {
+        : chrome(*machine.model, kMenuWidth, nullptr, std::move(factory)) {
+        QObject::connect(&chrome, &ui::MenuWindowChrome::contentSizeChanged, &chrome,
+                         [this](QSizeF size) {
+                             sizes.push_back(size);
+                             chrome.resize(size.toSize());
+                         });
         machine.model->navigation().setIsMenuOpen(true);
         EXPECT_TRUE(showActive(chrome));
         settle();

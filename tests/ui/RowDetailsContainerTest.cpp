@@ -32,7 +32,7 @@ TEST(RowDetailsContainer, ShowsTheContainerInsteadOfTheForwardersPid) {
             EXPECT_EQ(shown->accessibleName(), caption) << field;
         }
     };
-    check({{"pid", "Container", "shop-web-1 (podman)"}, {"command", "Image", "node:20-alpine"}});
+    check({{"pid", "Container", "shop-web-1 (Podman)"}, {"command", "Image", "node:20-alpine"}});
     row.container.reset();
     row.command = "node";
     check({{"pid", "PID", "4242"}, {"command", "Command", "node"}});

@@ -8,6 +8,7 @@
 #include "ui/menu/RevealBox.hpp"
 #include "ui/menu/SearchBar.hpp"
 #include "ui/menu/SeparatorLine.hpp"
+#include "ui/row/PortRowView.hpp"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -23,8 +24,9 @@ MenuContentView::MenuContentView(TarnwickViewModel& viewModel, double width, Row
       header_(new HeaderBar(viewModel.settings(), navigation_, viewModel.scanCycle(), this)),
       searchBar_(new SearchBar(navigation_)),
       searchReveal_(new RevealBox(searchBar_, Qt::TopEdge, this)),
-      list_(new ProcessListView(navigation_, viewModel.settings(), viewModel.actions(), rowHeight,
-                                maxVisibleRows, std::move(rowFactory), this)),
+      list_(new ProcessListView(navigation_, viewModel.settings(), viewModel.actions(),
+                                PortRowView::collapsedHeight, maxVisibleRows, std::move(rowFactory),
+                                this)),
       listEnd_(new SeparatorLine("listEndSeparator", 0, this)),
       footer_(new FooterBar(navigation_, viewModel.actions(), this)),
       keyHintsTop_(new SeparatorLine("keyHintSeparator", 0, this)), keyHints_(new KeyHintBar),

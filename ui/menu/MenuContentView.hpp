@@ -26,7 +26,7 @@ class MenuContentView : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int rowHeight = 52;
+    // More rows scroll, in the height of this many collapsed ones.
     static constexpr int maxVisibleRows = 8;
 
     // Without a factory the rows are PortRowViews of the view model.

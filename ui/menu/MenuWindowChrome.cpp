@@ -19,10 +19,9 @@ constexpr double translucentAlpha = 0.94;
 
 } // namespace
 
-MenuWindowChrome::MenuWindowChrome(TarnwickViewModel& viewModel, double width,
-                                   std::function<void(QSizeF)> onSizeChange, QWidget* parent,
+MenuWindowChrome::MenuWindowChrome(TarnwickViewModel& viewModel, double width, QWidget* parent,
                                    RowFactory rowFactory)
-    : QWidget(parent), width_(width), onSizeChange_(std::move(onSizeChange)),
+    : QWidget(parent), width_(width),
       content_(new MenuContentView(viewModel, width, std::move(rowFactory), this)) {
     setObjectName("menuWindowChrome");
     setAccessibleName("Tarnwick");
@@ -31,7 +30,7 @@ MenuWindowChrome::MenuWindowChrome(TarnwickViewModel& viewModel, double width,
     connect(content_, &MenuContentView::settingsRequested, this,
             &MenuWindowChrome::settingsRequested);
     connect(content_, &MenuContentView::quitRequested, this, &MenuWindowChrome::quitRequested);
-    // The first report waits for the owner to have finished building.
+    // The first report waits for the owner to have connected to it.
     QTimer::singleShot(0, this, &MenuWindowChrome::measure);
 }
 
@@ -85,7 +84,7 @@ void MenuWindowChrome::measure() {
     if (size == reported_) return;
     reported_ = size;
     updateGeometry();
-    if (onSizeChange_) onSizeChange_(size);
+    emit contentSizeChanged(size);
 }
 
 } // namespace tarnwick::ui

@@ -5,8 +5,6 @@
 #include <QSizeF>
 #include <QWidget>
 
-#include <functional>
-
 namespace tarnwick {
 class TarnwickViewModel;
 }
@@ -16,8 +14,8 @@ namespace tarnwick::ui {
 class MenuContentView;
 
 // The root of the panel: the content at a fixed width and its natural height, on a rounded
-// background with a hairline border. It reports every new measured size to its owner, which
-// sizes and places the panel.
+// background with a hairline border. It signals every new measured size, which the panel
+// around it follows.
 class MenuWindowChrome : public QWidget {
     Q_OBJECT
 
@@ -25,11 +23,10 @@ public:
     static constexpr double cornerRadius = 10;
 
     // Without a factory the rows are PortRowViews of the view model.
-    MenuWindowChrome(TarnwickViewModel& viewModel, double width,
-                     std::function<void(QSizeF)> onSizeChange, QWidget* parent = nullptr,
+    MenuWindowChrome(TarnwickViewModel& viewModel, double width, QWidget* parent = nullptr,
                      RowFactory rowFactory = {});
 
-    // The owner calls it only when the width it wants changes.
+    // Called only when the width wanted changes: it measures the content again.
     void setMenuWidth(double width);
     double menuWidth() const { return width_; }
     // The natural size of the content at `width`.
@@ -44,6 +41,8 @@ public:
     QSize sizeHint() const override;
 
 signals:
+    // Each new natural size of the content at the menu width, first on a turn after it is made.
+    void contentSizeChanged(QSizeF size);
     void settingsRequested();
     void quitRequested();
 
@@ -56,7 +55,6 @@ private:
     void measure();
 
     double width_;
-    std::function<void(QSizeF)> onSizeChange_;
     MenuContentView* content_;
     QSizeF reported_;
     bool translucent_ = false;

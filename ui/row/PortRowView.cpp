@@ -1,6 +1,5 @@
 #include "ui/row/PortRowView.hpp"
 
-#include "discovery/ContainerEngineKind.hpp"
 #include "state/Navigation.hpp"
 #include "state/ProcessActions.hpp"
 #include "ui/format/RowFormat.hpp"
@@ -51,11 +50,6 @@ QString terminalSymbol(TerminalKind kind) {
         break;
     }
     return QStringLiteral("questionmark.square.dashed");
-}
-
-// "docker" as "Docker": the engine's name as its makers write it.
-QString engineName(const std::string& engine) {
-    return shownText(engineDisplayName(engine));
 }
 
 QColor energyColour(EnergyColour colour, const Palette& colours) {
@@ -137,17 +131,21 @@ void PortRowView::buildMainLine() {
 
     auto* figuresLine = new FiguresLine(nameColumn);
     const QFont figureFont = pixelFont(font(), 10);
+    // Each figure with its name and hint; the host's hint names the host, so showFigures()
+    // writes it.
     struct Item {
+        FigureItem* Figures::*figure;
         const char* name;
         const char* hint;
         Qt::Alignment alignment;
     };
     const Item items[] = {
-        {"terminalFigure", nullptr, Qt::AlignBottom | Qt::AlignLeading},
-        {"uptimeFigure", "Uptime", Qt::AlignBottom},
-        {"cpuFigure", "CPU usage", Qt::AlignBottom},
-        {"memoryFigure", "Memory (RSS)", Qt::AlignBottom},
-        {"energyFigure", "Energy impact: estimated from CPU time and wakeups in /proc",
+        {&Figures::host, "terminalFigure", nullptr, Qt::AlignBottom | Qt::AlignLeading},
+        {&Figures::uptime, "uptimeFigure", "Uptime", Qt::AlignBottom},
+        {&Figures::cpu, "cpuFigure", "CPU usage", Qt::AlignBottom},
+        {&Figures::memory, "memoryFigure", "Memory (RSS)", Qt::AlignBottom},
+        {&Figures::energy, "energyFigure",
+         "Energy impact: estimated from CPU time and wakeups in /proc",
          Qt::AlignBottom | Qt::AlignTrailing},
     };
     for (const auto& item : items) {
@@ -156,9 +154,9 @@ void PortRowView::buildMainLine() {
         InstantTooltip::attach(figure, item.hint ? QString::fromLatin1(item.hint) : QString(),
                                item.alignment, kTooltipOffset);
         figuresLine->addItem(figure);
-        figures_.push_back(figure);
+        figures_.*item.figure = figure;
     }
-    figures_.back()->setFont(pixelFont(font(), 10, QFont::DemiBold));
+    figures_.energy->setFont(pixelFont(font(), 10, QFont::DemiBold));
     nameLayout->addWidget(figuresLine);
     tapLayout->addWidget(nameColumn, 0, Qt::AlignVCenter);
     tapLayout->addSpacerItem(new QSpacerItem(4, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -185,20 +183,20 @@ void PortRowView::showFigures() {
         container ? engineName(container->engine) : text(rawValue(process_.terminal.kind));
     const EnergyLevel energy = energyLevel(process_.energyImpact);
     const auto now = std::chrono::system_clock::now();
-    figures_[0]->setContent(container ? QStringLiteral("shippingbox")
-                                      : terminalSymbol(process_.terminal.kind),
-                            host, colours.secondary);
-    InstantTooltip::of(figures_[0])
+    figures_.host->setContent(container ? QStringLiteral("shippingbox")
+                                        : terminalSymbol(process_.terminal.kind),
+                              host, colours.secondary);
+    InstantTooltip::of(figures_.host)
         ->setText((container ? QStringLiteral("Runs in ") : QStringLiteral("Launched from ")) +
                   host);
-    figures_[1]->setContent(QStringLiteral("clock"), text(formatUptime(process_.uptime(now))),
-                            colours.secondary);
-    figures_[2]->setContent(QStringLiteral("cpu"), text(formatPercent(process_.cpuPercent)),
-                            colours.secondary);
-    figures_[3]->setContent(QStringLiteral("memorychip"), text(formatBytes(process_.memoryBytes)),
-                            colours.secondary);
-    figures_[4]->setContent(QStringLiteral("bolt.fill"), text(energy.word),
-                            energyColour(energy.colour, colours));
+    figures_.uptime->setContent(QStringLiteral("clock"), text(formatUptime(process_.uptime(now))),
+                                colours.secondary);
+    figures_.cpu->setContent(QStringLiteral("cpu"), text(formatPercent(process_.cpuPercent)),
+                             colours.secondary);
+    figures_.memory->setContent(QStringLiteral("memorychip"),
+                                text(formatBytes(process_.memoryBytes)), colours.secondary);
+    figures_.energy->setContent(QStringLiteral("bolt.fill"), text(energy.word),
+                                energyColour(energy.colour, colours));
 
     if (actionArea_) actionArea_->setTarget(process_.port, process_.terminal.kind, folderName());
     if (details_) details_->setProcess(process_, now);

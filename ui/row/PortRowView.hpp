@@ -29,6 +29,7 @@ class PortRowView : public QWidget {
     Q_OBJECT
 
 public:
+    // A row's height without its details: the list's unit of height.
     static constexpr int collapsedHeight = 52;
     static constexpr int expandMs = 150;
 
@@ -93,7 +94,15 @@ private:
     ElidedLabel* portLabel_ = nullptr;
     ElidedLabel* nameLabel_ = nullptr;
     ExposureMark* exposureMark_ = nullptr;
-    std::vector<FigureItem*> figures_;
+    // The figures' line under the name, left to right.
+    struct Figures {
+        FigureItem* host = nullptr; // the terminal, editor or container engine it runs in
+        FigureItem* uptime = nullptr;
+        FigureItem* cpu = nullptr;
+        FigureItem* memory = nullptr;
+        FigureItem* energy = nullptr;
+    };
+    Figures figures_;
     RowActionArea* actionArea_ = nullptr; // made when first shown
     HoverButton* chevronButton_ = nullptr;
     RowDetailsView* details_ = nullptr;

@@ -88,7 +88,7 @@ void RowDetailsView::setProcess(const PortProcess& process, SystemTime now) {
     pid_->setAccessibleName(lineLabels_[0]->text());
     command_->setAccessibleName(lineLabels_[1]->text());
     pid_->setText(isContainer ? shownText(process.container->name) + QStringLiteral(" (") +
-                                    text(process.container->engine) + QStringLiteral(")")
+                                    engineName(process.container->engine) + QStringLiteral(")")
                               : QString::number(process.pid));
     command_->setText(shownText(process.command));
     directory_->setText(process.cwd ? shownText(*process.cwd) : QStringLiteral("\u2014"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/UnicodeText.hpp"
+#include "discovery/ContainerEngineKind.hpp"
 
 #include <QString>
 
@@ -12,6 +13,11 @@ namespace tarnwick::ui {
 // overrides cannot act on the screen.
 inline QString shownText(std::string_view value) {
     return QString::fromStdString(text::displaySafe(value));
+}
+
+// A container's engine as its makers write it: "docker" as "Docker".
+inline QString engineName(std::string_view engine) {
+    return shownText(engineDisplayName(engine));
 }
 
 } // namespace tarnwick::ui

@@ -1,5 +1,7 @@
 #include "app/cli/options/CommandTable.hpp"
 
+#include "base/AppId.hpp"
+
 #include <algorithm>
 #include <vector>
 
@@ -42,7 +44,11 @@ constexpr OptionSpec kHelpOnly[] = {
     {"--help", "-h", "", kHelpLine},
 };
 
+// `--autostart` only on its own: the tray program takes it, as the login entry starts it.
 constexpr OptionSpec kProgramOptions[] = {
+    {autostartArgument, "", "",
+     "start the tray as the login entry does, waiting up to 30\n"
+     "seconds for a tray before showing the panel as a window"},
     {"--help", "-h", "", kHelpLine},
     {"--version", "", "", "show the version"},
 };
@@ -131,12 +137,9 @@ std::string programUsage() {
         out += "  " + std::string(command.name) +
                std::string(command.name.size() < 8 ? 8 - command.name.size() : 1, ' ') +
                std::string(command.summary) + "\n";
+    out += "\nOptions:\n";
+    appendOptions(out, kProgramOptions);
     out += "\nRun `tarnwick COMMAND --help` for a command's options.\n";
-    for (const auto& option : kProgramOptions) {
-        const std::string name(option.name);
-        out += "  " + name + std::string(name.size() < 11 ? 11 - name.size() : 1, ' ') +
-               std::string(option.help) + "\n";
-    }
     return out;
 }
 
