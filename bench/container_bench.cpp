@@ -107,23 +107,20 @@ int main(int argc, char** argv) {
 
     // Each pipeline its own parts: the socket source and the process folders keep state
     // between scans, which a shared one would hand from one pipeline to the next.
-    const tarnwick::SystemParts withParts = tarnwick::systemParts();
-    const tarnwick::SystemParts withoutParts = tarnwick::systemParts();
-    const tarnwick::SystemParts missingParts = tarnwick::systemParts();
     std::vector<tarnwick::ContainerEngine> engines;
     engines.emplace_back("docker", std::make_shared<tarnwick::UnixHttpClient>(socketPath));
-    tarnwick::EngineContainerSource source(std::move(engines));
-    tarnwick::DiscoverySources withSources = withParts.discoverySources();
-    withSources.containers = &source;
-    tarnwick::DiscoverySources withoutSources = withoutParts.discoverySources();
+    auto source = std::make_shared<tarnwick::EngineContainerSource>(std::move(engines));
+    tarnwick::DiscoverySources withSources = tarnwick::systemParts().discovery;
+    withSources.containers = source;
+    tarnwick::DiscoverySources withoutSources = tarnwick::systemParts().discovery;
     withoutSources.containers = nullptr;
     // The usual machine: engines' sockets to ask, and none there.
     std::vector<tarnwick::ContainerEngine> absent;
     absent.emplace_back("docker",
                         std::make_shared<tarnwick::UnixHttpClient>(socketPath + ".missing"));
-    tarnwick::EngineContainerSource nothing(std::move(absent));
-    tarnwick::DiscoverySources missingSources = missingParts.discoverySources();
-    missingSources.containers = &nothing;
+    tarnwick::DiscoverySources missingSources = tarnwick::systemParts().discovery;
+    missingSources.containers =
+        std::make_shared<tarnwick::EngineContainerSource>(std::move(absent));
     tarnwick::ScanPipeline without(withoutSources);
     tarnwick::ScanPipeline missing(missingSources);
     tarnwick::ScanPipeline with(withSources);
@@ -148,7 +145,7 @@ int main(int argc, char** argv) {
             const Cost cost = measureInProcess([&] { rowsWith = with.scan(true).size(); });
             // The figures' reading that the scan started is Tarnwick's work too, if not its
             // wait.
-            const Cost figures = measureInProcess([&] { source.waitForFigures(); });
+            const Cost figures = measureInProcess([&] { source->waitForFigures(); });
             wallsWith.push_back(cost.wallMs);
             cpusWith.push_back(cost.cpuMs + figures.cpuMs);
         },

@@ -86,26 +86,26 @@ Times measure(int count, const std::string& preferencesPath) {
     panel.resize(int(kMenuWidth), 200);
     PaintCounter counter;
     chrome->installEventFilter(&counter);
-    model.setProcesses(rows(count, 0));
+    model.navigation().setProcesses(rows(count, 0));
     QCoreApplication::processEvents();
 
     Times times;
     QElapsedTimer clock;
     clock.start();
-    model.setIsMenuOpen(true);
+    model.navigation().setIsMenuOpen(true);
     panel.standFree(std::nullopt);
     panel.present();
     times.coldOpen = untilPainted(counter, clock);
 
     clock.restart();
-    model.setProcesses(rows(count, 1));
+    model.navigation().setProcesses(rows(count, 1));
     times.rescan = untilPainted(counter, clock);
 
     panel.hide();
     model.menuDidClose();
     QCoreApplication::processEvents();
     clock.restart();
-    model.setIsMenuOpen(true);
+    model.navigation().setIsMenuOpen(true);
     panel.standFree(std::nullopt);
     panel.present();
     times.reopen = untilPainted(counter, clock);
@@ -114,7 +114,7 @@ Times measure(int count, const std::string& preferencesPath) {
     model.menuDidClose();
     QCoreApplication::processEvents();
     clock.restart();
-    model.setProcesses(rows(count, 2));
+    model.navigation().setProcesses(rows(count, 2));
     QCoreApplication::processEvents();
     times.closed = clock.nsecsElapsed() / 1e6;
     return times;

@@ -47,15 +47,15 @@ double selfCpuSeconds() {
 // `start` begins the scan; by default a refresh.
 Cost refreshOnce(tarnwick::TarnwickViewModel& model, const std::function<void()>& start = {}) {
     QEventLoop loop;
-    auto connection = QObject::connect(&model, &tarnwick::TarnwickViewModel::scanFinished, &loop,
-                                       &QEventLoop::quit, Qt::QueuedConnection);
+    auto connection = QObject::connect(&model.scanCycle(), &tarnwick::ScanCycle::scanFinished,
+                                       &loop, &QEventLoop::quit, Qt::QueuedConnection);
     const double cpu = selfCpuSeconds();
     QElapsedTimer clock;
     clock.start();
     if (start)
         start();
     else
-        model.refresh();
+        model.scanCycle().refresh();
     loop.exec();
     QObject::disconnect(connection);
     return {clock.nsecsElapsed() / 1e6, (selfCpuSeconds() - cpu) * 1e3};
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     dependencies.preferencesPath = std::string(folder) + "/preferences.json";
     tarnwick::TarnwickViewModel model(dependencies);
     // Showing every listening process starts the first, cold scan.
-    const Cost first = refreshOnce(model, [&] { model.setShowAll(true); });
+    const Cost first = refreshOnce(model, [&] { model.settings().setShowAll(true); });
     refreshOnce(model); // the metrics sampler and caches are warm from here on
     std::vector<double> walls, cpus, ssWalls, ssCpus;
     for (int i = 0; i < runs; ++i) {
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         ssWalls.push_back(ss.wallMs);
         ssCpus.push_back(ss.cpuMs);
     }
-    const size_t rows = model.processes().size();
+    const size_t rows = model.navigation().processes().size();
     std::printf("rows per scan: %zu\n\n", rows);
     std::printf("  %-44s %10s %10s\n", "", "wall ms", "CPU ms");
     std::printf("  %-44s %10.2f %10.2f\n", "first refresh (cold caches)", first.wallMs,
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
 
     // The running state with the panel closed: only the slow timer scans.
     if (idleSeconds > 0) {
-        model.startMonitoring();
+        model.scanCycle().startMonitoring();
         const double cpu = selfCpuSeconds();
         QEventLoop loop;
         QTimer::singleShot(static_cast<int>(idleSeconds * 1000), &loop, &QEventLoop::quit);
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
         const double used = selfCpuSeconds() - cpu;
         std::printf("\nidle, panel closed (slow timer every %.0f s), averaged over %.0f s with "
                     "its share of the bounding re-reads\n",
-                    model.slowInterval(), idleSeconds);
+                    model.scanCycle().slowInterval(), idleSeconds);
         std::printf("  %-44s %10.3f   goal <= 0.05\n  %-44s %10ld\n", "CPU seconds per minute",
                     used * 60 / idleSeconds, "resident memory KiB", residentKiB());
     }

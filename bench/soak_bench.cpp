@@ -82,10 +82,10 @@ struct Sample {
 bool runCycle(tarnwick::TarnwickViewModel& model, tarnwick::bench::LoadGenerator& load, int churn,
               bool& churned) {
     QEventLoop loop;
-    QObject::connect(&model, &tarnwick::TarnwickViewModel::scanFinished, &loop, &QEventLoop::quit,
-                     Qt::QueuedConnection);
-    model.periodicRefresh();
-    if (!model.isPeriodicScanRunning()) return false;
+    QObject::connect(&model.scanCycle(), &tarnwick::ScanCycle::scanFinished, &loop,
+                     &QEventLoop::quit, Qt::QueuedConnection);
+    model.scanCycle().periodicRefresh();
+    if (!model.scanCycle().isPeriodicScanRunning()) return false;
     churned = churn == 0 || load.churn(churn);
     // Owned here rather than a singleShot(): a pending one outlives its loop by its interval.
     bool finished = true;
@@ -113,7 +113,7 @@ int soak(const Options& options, const std::string& folder, int argc, char** arg
     auto dependencies = tarnwick::systemDependencies();
     dependencies.preferencesPath = folder + "/preferences.json";
     tarnwick::TarnwickViewModel model(dependencies);
-    model.setIsMenuOpen(true);
+    model.navigation().setIsMenuOpen(true);
 
     // Growth is measured from here on: what the caches hold has settled by then.
     const int warm = std::max(1, std::min(1000, options.cycles / 10));
@@ -127,8 +127,8 @@ int soak(const Options& options, const std::string& folder, int argc, char** arg
         const auto point = std::find_if(points.begin(), points.end(),
                                         [&](const auto& p) { return p.first == cycle; });
         if (point != points.end())
-            samples.push_back(
-                {point->second, cycle, openDescriptors(), residentKiB(), model.processes().size()});
+            samples.push_back({point->second, cycle, openDescriptors(), residentKiB(),
+                               model.navigation().processes().size()});
     };
     QElapsedTimer clock;
     clock.start();

@@ -49,196 +49,8 @@ std::string keyOf(std::initializer_list<const std::optional<std::string>*> parts
     return key;
 }
 
-} // namespace
-
-ScanPipeline::ScanPipeline(DiscoverySources sources)
-    : metrics(sources.info), sources_(std::move(sources)) {}
-
-ScanPipeline::CacheKeys ScanPipeline::cacheKeys() const {
-    CacheKeys keys;
-    keys.reserve(nameCache.size());
-    for (const auto& [pid, entry] : nameCache) {
-        const auto terminal = terminalCache.find(pid);
-        keys.emplace(pid, CachedProcess{entry.startTicks, entry.cwd,
-                                        terminal != terminalCache.end() &&
-                                            terminal->second.startTicks == entry.startTicks});
-    }
-    return keys;
-}
-
-ScanPipeline::Listing ScanPipeline::list(const DiscoverySources& sources, const CacheKeys& cached,
-                                         bool showAll, Sampling sampling) {
-    Listing listing;
-    // One reading of each process for the sockets and everything after them.
-    const auto reading = sources.info.beginScan();
-    listing.ports = sources.sockets.scan();
-    if (sources.containers) listing.containers = sources.containers->scan(listing.ports);
-
-    struct Work {
-        int32_t pid;
-        const std::string* command;
-        Listing::Process* process;
-        const CachedProcess* cache;
-    };
-    std::vector<Work> work;
-    for (const auto& port : listing.ports) {
-        auto [it, inserted] = listing.processes.try_emplace(port.pid);
-        if (inserted) work.push_back({port.pid, &port.command, &it->second, nullptr});
-    }
-    // The start times, and the working directories the name cache cannot serve, one
-    // process after another: an lsof lookup must not run several at once.
-    for (Work& item : work) {
-        Listing::Process& process = *item.process;
-        const auto bsd = sources.info.bsdInfo(item.pid);
-        process.startTicks = bsd ? bsd->startTicks : 0;
-        const auto known = cached.find(item.pid);
-        if (known != cached.end() && known->second.startTicks == process.startTicks) {
-            item.cache = &known->second;
-            continue;
-        }
-        process.directoryLooked = true;
-        process.directory = sources.workingDirectory(item.pid);
-    }
-
-    // Names, verdicts and counters: per process, in parallel where the source allows it.
-    SharedAnswers<std::string> names;
-    SharedAnswers<bool> verdicts;
-    auto inspect = [&](size_t i) {
-        const Work& item = work[i];
-        Listing::Process& process = *item.process;
-        const std::string& command = *item.command;
-        const std::optional<std::string> commandText = command;
-        if (process.directoryLooked)
-            process.displayName = names.get(keyOf({&process.directory, &commandText}), [&] {
-                return resolveDisplayName(process.directory, command);
-            });
-        process.classifiedCwd = item.cache ? item.cache->cwd : process.directory;
-        bool verdict = false;
-        if (!isGoogleDriveProcess(command)) {
-            const auto path = processPath(sources.info, item.pid);
-            verdict = verdicts.get(keyOf({&commandText, &process.classifiedCwd, &path}), [&] {
-                return classifyDevelopmentProcess(command, process.classifiedCwd, path);
-            });
-        }
-        process.verdict = verdict;
-        if (!showAll && !verdict) return;
-        process.counters = sampling == Sampling::once ? sources.info.instantCounters(item.pid)
-                                                      : sources.info.counters(item.pid);
-        process.countedNs = ProcessMetrics::monotonicNanoseconds();
-    };
-    // Processes met before cost a few cached answers each, less than waking threads.
-    const auto uncached =
-        std::count_if(work.begin(), work.end(), [](const Work& item) { return !item.cache; });
-    if (reading && static_cast<size_t>(uncached) >= kProcessesPerThread)
-        parallelFor(work.size(), kThreads, kProcessesPerThread, inspect);
-    else
-        for (size_t i = 0; i < work.size(); ++i)
-            inspect(i);
-
-    // Terminals one after another: a detector need not be safe on several threads.
-    if (sources.detectTerminal)
-        for (const Work& item : work) {
-            Listing::Process& process = *item.process;
-            if ((showAll || *process.verdict) && !(item.cache && item.cache->terminal)) {
-                process.terminal = sources.detectTerminal(item.pid);
-                if (sources.detectWatcher) process.watcher = sources.detectWatcher(item.pid);
-            }
-        }
-    return listing;
-}
-
-std::vector<PortProcess> ScanPipeline::assemble(const Listing& listing, bool showAll) {
-    // One verdict and one sample per process and scan: a second sample of the same process
-    // moments after the first would measure a meaningless interval.
-    std::unordered_map<int32_t, bool> verdicts;
-    std::unordered_map<int32_t, std::optional<ProcessMetrics::Metrics>> samples;
-    std::unordered_set<int32_t> seen;
-    std::vector<PortProcess> rows;
-    const Listing::Process none;
-
-    for (const auto& port : listing.ports) {
-        const auto found = listing.processes.find(port.pid);
-        const Listing::Process& process = found != listing.processes.end() ? found->second : none;
-
-        // Identity.
-        auto name = nameCache.find(port.pid);
-        if (name != nameCache.end() && name->second.startTicks != process.startTicks) {
-            // The pid now names another process: forget everything learned about the old one.
-            nameCache.erase(name);
-            terminalCache.erase(port.pid);
-            metrics.previous.erase(port.pid);
-            name = nameCache.end();
-        }
-        if (name == nameCache.end()) {
-            // What the lister looked up, unless another scan pruned the cache meanwhile.
-            NameEntry entry{process.directory, process.displayName, process.startTicks};
-            if (!process.directoryLooked) {
-                entry.cwd = sources_.workingDirectory(port.pid);
-                entry.name = resolveDisplayName(entry.cwd, port.command);
-            }
-            name = nameCache.emplace(port.pid, std::move(entry)).first;
-        }
-        const NameEntry& identity = name->second;
-
-        // Classification.
-        auto verdict = verdicts.find(port.pid);
-        if (verdict == verdicts.end()) {
-            const bool listed = process.verdict && process.classifiedCwd == identity.cwd;
-            verdict = verdicts
-                          .emplace(port.pid,
-                                   listed ? *process.verdict
-                                          : classifyDevelopmentProcess(sources_.info, port.pid,
-                                                                       port.command, identity.cwd))
-                          .first;
-        }
-
-        // Filter.
-        if (!showAll && !verdict->second) continue;
-
-        // Terminal.
-        auto terminal = terminalCache.find(port.pid);
-        if (terminal == terminalCache.end() || terminal->second.startTicks != process.startTicks) {
-            TerminalInfo detected = process.terminal          ? *process.terminal
-                                    : sources_.detectTerminal ? sources_.detectTerminal(port.pid)
-                                                              : TerminalInfo{};
-            auto watcher = process.terminal         ? process.watcher
-                           : sources_.detectWatcher ? sources_.detectWatcher(port.pid)
-                                                    : std::nullopt;
-            terminal = terminalCache
-                           .insert_or_assign(port.pid,
-                                             TerminalEntry{std::move(detected), process.startTicks,
-                                                           std::move(watcher)})
-                           .first;
-        }
-
-        // Metrics.
-        auto sample = samples.find(port.pid);
-        if (sample == samples.end())
-            sample = samples
-                         .emplace(port.pid, process.counters
-                                                ? metrics.sample(port.pid, *process.counters,
-                                                                 process.countedNs)
-                                                : metrics.sample(port.pid))
-                         .first;
-        if (!sample->second) continue;
-        const auto& m = *sample->second;
-
-        rows.push_back(PortProcess{port.pid, port.port, port.command, verdict->second,
-                                   identity.name, identity.cwd, terminal->second.terminal,
-                                   m.startDate, m.cpuPercent, m.memoryBytes, m.energyImpact,
-                                   process.startTicks});
-        rows.back().watcher = terminal->second.watcher;
-        rows.back().addresses = port.addresses;
-        seen.insert(port.pid);
-    }
-
-    std::erase_if(metrics.previous, [&](const auto& e) { return !seen.contains(e.first); });
-    std::erase_if(nameCache, [&](const auto& e) { return !seen.contains(e.first); });
-    std::erase_if(terminalCache, [&](const auto& e) { return !seen.contains(e.first); });
-
-    addContainerRows(rows, listing.ports, listing.containers, showAll);
-
-    // Stable by port, through the rows' places: the rows themselves are large to move.
+// Stable by port, through the rows' places: the rows themselves are large to move.
+std::vector<PortProcess> inPortOrder(std::vector<PortProcess> rows) {
     std::vector<uint32_t> order(rows.size());
     std::iota(order.begin(), order.end(), 0U);
     std::stable_sort(order.begin(), order.end(),
@@ -250,8 +62,154 @@ std::vector<PortProcess> ScanPipeline::assemble(const Listing& listing, bool sho
     return sorted;
 }
 
+} // namespace
+
+// What one scan learns of one process. Its identity and terminal point into the caches,
+// which keep their entries in place while others are added.
+struct ScanPipeline::Process {
+    int32_t pid = 0;
+    const std::string* command = nullptr;
+    uint64_t startTicks = 0;
+    NameEntry* identity = nullptr;
+    bool fresh = false; // met for the first time: its name is still to be resolved
+    bool verdict = false;
+    std::optional<ProcessCounters> counters; // read when it passes the filter
+    uint64_t countedNs = 0;                  // monotonic time of the counters' reading
+    const TerminalEntry* terminal = nullptr;
+    // One sample per process and scan: a second sample of the same process moments after the
+    // first would measure a meaningless interval.
+    std::optional<std::optional<ProcessMetrics::Metrics>> sample;
+};
+
+ScanPipeline::ScanPipeline(DiscoverySources sources)
+    : metrics(*sources.info), sources_(std::move(sources)) {}
+
 std::vector<PortProcess> ScanPipeline::scan(bool showAll, Sampling sampling) {
-    return assemble(list(sources_, cacheKeys(), showAll, sampling), showAll);
+    // One reading of each process for the sockets and everything after them.
+    const auto reading = sources_.info->beginScan();
+    const auto ports = sources_.sockets->scan();
+    const auto containers =
+        sources_.containers ? sources_.containers->scan(ports) : std::vector<ContainerSample>{};
+
+    std::unordered_map<int32_t, Process> processes;
+    std::vector<Process*> work;
+    for (const auto& port : ports) {
+        auto [it, inserted] = processes.try_emplace(port.pid);
+        if (!inserted) continue;
+        it->second.pid = port.pid;
+        it->second.command = &port.command;
+        work.push_back(&it->second);
+    }
+    identify(work);
+    inspect(work, showAll, sampling, reading != nullptr);
+    detectTerminals(work, showAll);
+    auto found = rows(ports, processes, showAll);
+    addContainerRows(found, ports, containers, showAll);
+    return inPortOrder(std::move(found));
+}
+
+void ScanPipeline::identify(const std::vector<Process*>& work) {
+    // One process after another: an lsof lookup of the working directory must not run
+    // several at once.
+    for (Process* process : work) {
+        const auto bsd = sources_.info->bsdInfo(process->pid);
+        process->startTicks = bsd ? bsd->startTicks : 0;
+        const auto known = nameCache.find(process->pid);
+        if (known != nameCache.end() && known->second.startTicks == process->startTicks) {
+            process->identity = &known->second;
+            continue;
+        }
+        if (known != nameCache.end()) {
+            // The pid now names another process: forget everything learned about the old one.
+            terminalCache.erase(process->pid);
+            metrics.previous.erase(process->pid);
+        }
+        process->fresh = true;
+        process->identity =
+            &nameCache
+                 .insert_or_assign(
+                     process->pid,
+                     NameEntry{sources_.workingDirectory(process->pid), {}, process->startTicks})
+                 .first->second;
+    }
+}
+
+void ScanPipeline::inspect(const std::vector<Process*>& work, bool showAll, Sampling sampling,
+                           bool parallelReading) {
+    // Names, verdicts and counters: each process writes only its own entry, so they can be
+    // found on several threads.
+    SharedAnswers<std::string> names;
+    SharedAnswers<bool> verdicts;
+    auto inspectOne = [&](size_t i) {
+        Process& process = *work[i];
+        NameEntry& identity = *process.identity;
+        const std::string& command = *process.command;
+        const std::optional<std::string> commandText = command;
+        if (process.fresh)
+            identity.name = names.get(keyOf({&identity.cwd, &commandText}),
+                                      [&] { return resolveDisplayName(identity.cwd, command); });
+        if (!isGoogleDriveProcess(command)) {
+            const auto path = processPath(*sources_.info, process.pid);
+            process.verdict = verdicts.get(keyOf({&commandText, &identity.cwd, &path}), [&] {
+                return classifyDevelopmentProcess(command, identity.cwd, path);
+            });
+        }
+        if (!showAll && !process.verdict) return;
+        process.counters = sampling == Sampling::once ? sources_.info->instantCounters(process.pid)
+                                                      : sources_.info->counters(process.pid);
+        process.countedNs = ProcessMetrics::monotonicNanoseconds();
+    };
+    // Processes met before cost a few cached answers each, less than waking threads.
+    const auto fresh = std::count_if(work.begin(), work.end(),
+                                     [](const Process* process) { return process->fresh; });
+    if (parallelReading && static_cast<size_t>(fresh) >= kProcessesPerThread)
+        parallelFor(work.size(), kThreads, kProcessesPerThread, inspectOne);
+    else
+        for (size_t i = 0; i < work.size(); ++i)
+            inspectOne(i);
+}
+
+void ScanPipeline::detectTerminals(const std::vector<Process*>& work, bool showAll) {
+    // One after another: a detector need not be safe on several threads.
+    for (Process* process : work) {
+        if (!showAll && !process->verdict) continue;
+        auto known = terminalCache.find(process->pid);
+        if (known == terminalCache.end() || known->second.startTicks != process->startTicks) {
+            TerminalEntry detected{
+                sources_.detectTerminal ? sources_.detectTerminal(process->pid) : TerminalInfo{},
+                process->startTicks,
+                sources_.detectWatcher ? sources_.detectWatcher(process->pid) : std::nullopt};
+            known = terminalCache.insert_or_assign(process->pid, std::move(detected)).first;
+        }
+        process->terminal = &known->second;
+    }
+}
+
+std::vector<PortProcess> ScanPipeline::rows(const std::vector<ListeningPort>& ports,
+                                            std::unordered_map<int32_t, Process>& processes,
+                                            bool showAll) {
+    std::unordered_set<int32_t> seen;
+    std::vector<PortProcess> rows;
+    for (const auto& port : ports) {
+        Process& process = processes.at(port.pid);
+        if (!showAll && !process.verdict) continue;
+        if (!process.sample)
+            process.sample = metrics.sample(port.pid, *process.counters, process.countedNs);
+        if (!*process.sample) continue;
+        const auto& m = **process.sample;
+        const NameEntry& identity = *process.identity;
+        rows.push_back(PortProcess{port.pid, port.port, port.command, process.verdict,
+                                   identity.name, identity.cwd, process.terminal->terminal,
+                                   m.startDate, m.cpuPercent, m.memoryBytes, m.energyImpact,
+                                   process.startTicks});
+        rows.back().watcher = process.terminal->watcher;
+        rows.back().addresses = port.addresses;
+        seen.insert(port.pid);
+    }
+    std::erase_if(metrics.previous, [&](const auto& e) { return !seen.contains(e.first); });
+    std::erase_if(nameCache, [&](const auto& e) { return !seen.contains(e.first); });
+    std::erase_if(terminalCache, [&](const auto& e) { return !seen.contains(e.first); });
+    return rows;
 }
 
 } // namespace tarnwick

@@ -1,4 +1,4 @@
-#include "state/TarnwickViewModel.hpp"
+#include "state/Navigation.hpp"
 
 #include "base/UnicodeText.hpp"
 #include "state/ProcessSearch.hpp"
@@ -9,25 +9,69 @@
 
 namespace tarnwick {
 
-void TarnwickViewModel::updateVisibleProcesses() {
+void Navigation::setProcesses(std::vector<PortProcess> value) {
+    processes_ = std::move(value);
+    updateVisibleProcesses();
+    emit processesChanged();
+}
+
+void Navigation::setKeyboardNavigationActive(bool value) {
+    keyboardNavigationActive_ = value;
+    emit keyboardNavigationActiveChanged();
+}
+
+void Navigation::setSelectedProcessID(std::optional<std::string> value) {
+    selectedProcessID_ = std::move(value);
+    emit selectedProcessIDChanged();
+}
+
+void Navigation::setPendingKillID(std::optional<std::string> value) {
+    pendingKillID_ = std::move(value);
+    emit pendingKillIDChanged();
+}
+
+void Navigation::setIsConfirmingKillAll(bool value) {
+    isConfirmingKillAll_ = value;
+    emit isConfirmingKillAllChanged();
+}
+
+void Navigation::setSearchText(std::string value) {
+    searchText_ = std::move(value);
+    updateVisibleProcesses();
+    emit searchTextChanged();
+    setIsConfirmingKillAll(false);
+    syncSelection(false);
+}
+
+void Navigation::setIsSearchFieldFocused(bool value) {
+    isSearchFieldFocused_ = value;
+    emit isSearchFieldFocusedChanged();
+}
+
+void Navigation::setIsMenuOpen(bool value) {
+    isMenuOpen_ = value;
+    emit isMenuOpenChanged();
+}
+
+void Navigation::updateVisibleProcesses() {
     visibleProcesses_ = tarnwick::visibleProcesses(processes_, searchTerms(searchText_));
 }
 
-std::optional<PortProcess> TarnwickViewModel::selectedProcess() const {
+std::optional<PortProcess> Navigation::selectedProcess() const {
     if (!selectedProcessID_) return std::nullopt;
     for (const auto& row : visibleProcesses_)
         if (row.id() == *selectedProcessID_) return row;
     return std::nullopt;
 }
 
-void TarnwickViewModel::beginKeyboardNavigation() {
+void Navigation::beginKeyboardNavigation() {
     setKeyboardNavigationActive(true);
     setPendingKillID(std::nullopt);
     setIsConfirmingKillAll(false);
     syncSelection(true);
 }
 
-void TarnwickViewModel::resetTransientState() {
+void Navigation::resetTransientState() {
     setKeyboardNavigationActive(false);
     setPendingKillID(std::nullopt);
     setIsConfirmingKillAll(false);
@@ -35,7 +79,7 @@ void TarnwickViewModel::resetTransientState() {
     setIsSearchFieldFocused(false);
 }
 
-void TarnwickViewModel::syncSelection(bool resetToFirst) {
+void Navigation::syncSelection(bool resetToFirst) {
     if (!keyboardNavigationActive_) return;
     std::vector<std::string> ids;
     for (const auto& row : visibleProcesses_)
@@ -48,7 +92,7 @@ void TarnwickViewModel::syncSelection(bool resetToFirst) {
     setSelectedProcessID(ids.empty() ? std::nullopt : std::optional(ids.front()));
 }
 
-void TarnwickViewModel::moveSelection(int delta) {
+void Navigation::moveSelection(int delta) {
     // A copy: the selection setters below may publish and change the list.
     const auto visible = visibleProcesses_;
     if (visible.empty()) return;
@@ -66,7 +110,7 @@ void TarnwickViewModel::moveSelection(int delta) {
     setSelectedProcessID(visible[static_cast<size_t>(index)].id());
 }
 
-bool TarnwickViewModel::handleKeyDown(const KeyEvent& event) {
+bool Navigation::handleKeyDown(const KeyEvent& event) {
     if (!keyboardNavigationActive_ ||
         (event.modifierFlags & (KeyEvent::commandFlag | KeyEvent::controlFlag)) != 0)
         return false;
@@ -104,24 +148,25 @@ bool TarnwickViewModel::handleKeyDown(const KeyEvent& event) {
     return true;
 }
 
-void TarnwickViewModel::openSelection() {
+void Navigation::openSelection() {
     const auto row = selectedProcess();
     if (!row) return;
     QMetaObject::invokeMethod(
-        this, [this, port = row->port] { openInBrowser(port); }, Qt::QueuedConnection);
+        this, [this, port = row->port] { emit openInBrowserRequested(port); },
+        Qt::QueuedConnection);
 }
 
-void TarnwickViewModel::showTerminalForSelection() {
-    if (const auto row = selectedProcess()) showTerminal(*row);
+void Navigation::showTerminalForSelection() {
+    if (const auto row = selectedProcess()) emit showTerminalRequested(*row);
 }
 
-void TarnwickViewModel::killSelection() {
+void Navigation::killSelection() {
     const auto row = selectedProcess();
     if (!row) return;
     setIsConfirmingKillAll(false);
     if (pendingKillID_ == row->id()) {
         setPendingKillID(std::nullopt);
-        kill(*row, false);
+        emit killRequested(*row);
     } else {
         setPendingKillID(row->id());
     }

@@ -1,4 +1,4 @@
-#include "state/TarnwickViewModel.hpp"
+#include "state/ProcessActions.hpp"
 
 #include "state/ContainerTargets.hpp"
 #include "state/LocalServerUrl.hpp"
@@ -24,39 +24,55 @@ bool isKillAllTarget(const PortProcess& row, int32_t appPID) {
 
 } // namespace
 
-std::vector<PortProcess> TarnwickViewModel::killAllTargets() const {
+ProcessActions::ProcessActions(SystemParts system, Navigation& navigation, const Settings& settings,
+                               ScanCycle& scanCycle, ContainerActions& containers,
+                               double rescanDelay, int32_t appPID, QObject* parent)
+    : QObject(parent), system_(std::move(system)), navigation_(navigation), settings_(settings),
+      scanCycle_(scanCycle), containers_(containers), rescanDelay_(rescanDelay), appPID_(appPID) {
+    if (!system_.urlOpener) system_.urlOpener = std::make_shared<NoUrlOpener>();
+}
+
+ProcessActions::~ProcessActions() {
+    // A probe may wait for its whole time-out; its answer is simply dropped.
+    replies_.close();
+}
+
+std::vector<PortProcess> ProcessActions::killAllTargets() const {
     std::vector<PortProcess> targets;
-    for (const auto& row : visibleProcesses_)
+    for (const auto& row : navigation_.visibleProcesses())
         if (isKillAllTarget(row, appPID_)) targets.push_back(row);
     return targets;
 }
 
-size_t TarnwickViewModel::killAllTargetCount() const {
-    return size_t(
-        std::count_if(visibleProcesses_.begin(), visibleProcesses_.end(),
-                      [this](const PortProcess& row) { return isKillAllTarget(row, appPID_); }));
+size_t ProcessActions::killAllTargetCount() const {
+    const auto& visible = navigation_.visibleProcesses();
+    return size_t(std::count_if(visible.begin(), visible.end(), [this](const PortProcess& row) {
+        return isKillAllTarget(row, appPID_);
+    }));
 }
 
-void TarnwickViewModel::openInBrowser(int64_t port) {
+void ProcessActions::openInBrowser(int64_t port) {
     // The panel stays usable while the probe waits for its handshake; the probe holds
     // nothing of this object, so quitting never waits for it.
     auto answer = [this, port](const std::string& scheme) {
-        if (const auto url = localServerUrl(scheme, port)) dependencies_.urlOpener->open(*url);
-        if (closePopoverAfterAction_) emit closePopoverRequested();
+        if (const auto url = localServerUrl(scheme, port)) system_.urlOpener->open(*url);
+        if (settings_.closePopoverAfterAction()) emit closePopoverRequested();
     };
-    const bool started = WorkQueue::detached().post(
-        [replies = replies_, answer, port, probe = dependencies_.schemeProbe] {
+    const bool started =
+        WorkQueue::detached().post([replies = replies_, answer, port, probe = system_.schemeProbe] {
             std::string scheme = probe ? probe(port, kSchemeProbeTimeout) : "http";
             replies.post([answer, scheme = std::move(scheme)] { answer(scheme); });
         });
     if (!started) answer("http");
 }
 
-void TarnwickViewModel::showTerminal(const PortProcess& row) {
+void ProcessActions::showTerminal(const PortProcess& row) {
+    // Both actions wait for the desktop, so they run off the main thread.
     if (row.container) {
-        if (dependencies_.followContainerLog)
-            dependencies_.followContainerLog(*row.container, row.cwd);
-    } else if (dependencies_.focusTerminal) {
+        if (const auto& follow = system_.followContainerLog)
+            WorkQueue::detached().post(
+                [follow, container = *row.container, cwd = row.cwd] { follow(container, cwd); });
+    } else if (const auto& activate = system_.activateTerminal) {
         auto done = [replies = replies_, this, port = row.port](const TerminalOutcome& outcome) {
             const auto problem = terminalProblem(outcome, environmentHas("WAYLAND_DISPLAY"));
             if (!problem) return;
@@ -70,68 +86,70 @@ void TarnwickViewModel::showTerminal(const PortProcess& row) {
                 emit terminalActionFailed(QString::fromStdString(message));
             });
         };
-        dependencies_.focusTerminal(row.terminal.kind, row.terminal.tty, row.cwd, row.pid,
-                                    std::move(done));
+        WorkQueue::detached().post(
+            [activate, done, terminal = row.terminal, cwd = row.cwd, pid = row.pid] {
+                done(activate(terminal.kind, terminal.tty, cwd, pid));
+            });
     }
-    if (closePopoverAfterAction_) emit closePopoverRequested();
+    if (settings_.closePopoverAfterAction()) emit closePopoverRequested();
 }
 
-void TarnwickViewModel::kill(const PortProcess& row, bool force) {
-    setIsConfirmingKillAll(false);
+void ProcessActions::kill(const PortProcess& row, bool force) {
+    navigation_.setIsConfirmingKillAll(false);
     emit stopping({QString::fromStdString(stopKey(row))});
     if (row.container)
-        stopContainer(*row.container, force);
-    else if (dependencies_.signaller) {
+        containers_.stopContainer(*row.container, force);
+    else if (system_.signaller) {
         const int signal = force ? SIGKILL : SIGTERM;
-        if (stopWatcherOnKill_ && row.watcher)
-            dependencies_.signaller->signal(row.watcher->pid, row.watcher->startTicks, signal);
-        dependencies_.signaller->signal(row.pid, row.startTicks, signal);
+        if (settings_.stopWatcherOnKill() && row.watcher)
+            system_.signaller->signal(row.watcher->pid, row.watcher->startTicks, signal);
+        system_.signaller->signal(row.pid, row.startTicks, signal);
     }
     const std::string id = row.id();
-    auto rows = processes_;
+    auto rows = navigation_.processes();
     std::erase_if(rows, [&](const PortProcess& p) { return p.id() == id; });
-    setProcesses(std::move(rows));
-    syncSelection(false);
+    navigation_.setProcesses(std::move(rows));
+    navigation_.syncSelection(false);
     rescanAfterKill();
 }
 
-void TarnwickViewModel::killAllVisibleDevServers() {
+void ProcessActions::killAllVisibleDevServers() {
     const auto targets = killAllTargets();
     if (targets.empty()) {
-        setIsConfirmingKillAll(false);
+        navigation_.setIsConfirmingKillAll(false);
         return;
     }
     QStringList keys;
     for (const auto& target : targets)
         keys.push_back(QString::fromStdString(stopKey(target)));
     emit stopping(keys);
-    if (stopWatcherOnKill_ && dependencies_.signaller)
+    if (settings_.stopWatcherOnKill() && system_.signaller)
         for (const auto& watcher : eachWatcherOnce(targets))
-            dependencies_.signaller->signal(watcher.pid, watcher.startTicks, SIGTERM);
+            system_.signaller->signal(watcher.pid, watcher.startTicks, SIGTERM);
     std::unordered_set<std::string> containers;
     for (const auto& container : eachContainerOnce(targets)) {
         containers.insert(container.key());
-        stopContainer(container, false);
+        containers_.stopContainer(container, false);
     }
     std::unordered_set<int32_t> pids;
     for (const auto& target : eachProcessOnce(processRowsOf(targets))) {
         pids.insert(target.row.pid);
-        if (dependencies_.signaller)
-            dependencies_.signaller->signal(target.row.pid, target.row.startTicks, SIGTERM);
+        if (system_.signaller)
+            system_.signaller->signal(target.row.pid, target.row.startTicks, SIGTERM);
     }
-    setIsConfirmingKillAll(false);
-    auto rows = processes_;
+    navigation_.setIsConfirmingKillAll(false);
+    auto rows = navigation_.processes();
     std::erase_if(rows, [&](const PortProcess& p) {
         return p.container ? containers.contains(p.container->key()) : pids.contains(p.pid);
     });
-    setProcesses(std::move(rows));
-    syncSelection(false);
+    navigation_.setProcesses(std::move(rows));
+    navigation_.syncSelection(false);
     rescanAfterKill();
 }
 
-void TarnwickViewModel::rescanAfterKill() {
-    const int ms = static_cast<int>(std::max(0.0, dependencies_.rescanDelay) * 1000.0);
-    QTimer::singleShot(ms, this, &TarnwickViewModel::refresh);
+void ProcessActions::rescanAfterKill() {
+    const int ms = static_cast<int>(std::max(0.0, rescanDelay_) * 1000.0);
+    QTimer::singleShot(ms, &scanCycle_, &ScanCycle::refresh);
 }
 
 } // namespace tarnwick

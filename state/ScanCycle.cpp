@@ -1,4 +1,4 @@
-#include "state/TarnwickViewModel.hpp"
+#include "state/ScanCycle.hpp"
 
 #include <QMetaObject>
 
@@ -8,76 +8,75 @@
 
 namespace tarnwick {
 
-void TarnwickViewModel::startMonitoring() {
+ScanCycle::ScanCycle(DiscoverySources sources, double slowInterval, const Settings& settings,
+                     Publish publish, QObject* parent)
+    : QObject(parent), settings_(settings), publish_(std::move(publish)),
+      pipeline_(std::move(sources)), slowInterval_(slowInterval) {}
+
+ScanCycle::~ScanCycle() {
+    // A scan's rows that are still on their way are dropped; the queue's destructor then
+    // waits for the scan that runs.
+    replies_.close();
+}
+
+void ScanCycle::setIsScanning(bool value) {
+    isScanning_ = value;
+    emit isScanningChanged();
+}
+
+void ScanCycle::startMonitoring() {
     // The first scan starts once the caller has returned.
-    QMetaObject::invokeMethod(this, &TarnwickViewModel::refresh, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &ScanCycle::refresh, Qt::QueuedConnection);
     if (!slowTimer_) slowTimer_ = makeScanTimer(slowInterval_);
 }
 
-void TarnwickViewModel::refresh() {
+void ScanCycle::refresh() {
     scan(nullptr);
 }
 
-void TarnwickViewModel::periodicRefresh() {
+void ScanCycle::periodicRefresh() {
     if (isPeriodicScanRunning_ || isScanning_) return;
     isPeriodicScanRunning_ = true;
     scan([this] { isPeriodicScanRunning_ = false; });
 }
 
-void TarnwickViewModel::startFastTimer() {
+void ScanCycle::startFastTimer() {
     delete fastTimer_;
-    fastTimer_ = makeScanTimer(metricsInterval_);
+    fastTimer_ = makeScanTimer(settings_.metricsInterval());
 }
 
-void TarnwickViewModel::menuDidClose() {
-    setIsMenuOpen(false);
+void ScanCycle::stopFastTimer() {
     delete fastTimer_;
     fastTimer_ = nullptr;
-    resetTransientState();
 }
 
-QTimer* TarnwickViewModel::makeScanTimer(double seconds) {
+QTimer* ScanCycle::makeScanTimer(double seconds) {
     // The timer is a child of this object: it can never tick into a destroyed one.
     auto* timer = new QTimer(this);
     const double ms = std::isfinite(seconds) ? std::round(seconds * 1000.0) : double(INT_MAX);
     timer->setInterval(static_cast<int>(std::clamp(ms, 1.0, double(INT_MAX))));
-    connect(timer, &QTimer::timeout, this, &TarnwickViewModel::periodicRefresh);
+    connect(timer, &QTimer::timeout, this, &ScanCycle::periodicRefresh);
     timer->start();
     return timer;
 }
 
-void TarnwickViewModel::scan(std::function<void()> finished) {
-    // A scan that overlaps another looks every process up afresh: the other one may prune the
-    // cache before this one assembles, and the lookups must stay off the main thread.
-    ScanPipeline::CacheKeys keys =
-        scansInFlight_ == 0 ? pipeline_.cacheKeys() : ScanPipeline::CacheKeys{};
-    ++scansInFlight_;
+void ScanCycle::scan(std::function<void()> finished) {
     setIsScanning(true);
-    // The lister's inputs go to the worker by value; its result comes back as a queued call
-    // to this object, which Qt drops if the object is gone by then.
-    DiscoverySources sources = pipeline_.sources();
-    const bool started =
-        listerQueue_.post([this, sources = std::move(sources), keys = std::move(keys),
-                           showAll = showAll_, finished]() mutable {
-            auto listing =
-                std::make_shared<ScanPipeline::Listing>(ScanPipeline::list(sources, keys, showAll));
-            replies_.post([this, listing, finished = std::move(finished)] {
-                finishScan(listing.get(), finished);
-            });
-        });
-    // No thread for the lister: this scan ends with nothing new, and the next one tries again.
+    // The pipeline and its caches belong to the scan queue: each scan runs there whole, and
+    // its rows come back as a queued call to this object, dropped if the object is gone.
+    const bool started = scanQueue_.post([this, showAll = settings_.showAll(), finished]() mutable {
+        auto rows = std::make_shared<std::vector<PortProcess>>(pipeline_.scan(showAll));
+        replies_.post(
+            [this, rows, finished = std::move(finished)] { finishScan(rows.get(), finished); });
+    });
+    // No thread for the scan: it ends with nothing new, and the next one tries again.
     if (!started)
         QMetaObject::invokeMethod(
             this, [this, finished] { finishScan(nullptr, finished); }, Qt::QueuedConnection);
 }
 
-void TarnwickViewModel::finishScan(const ScanPipeline::Listing* listing,
-                                   const std::function<void()>& finished) {
-    --scansInFlight_;
-    if (listing) {
-        setProcesses(withoutStoppingContainers(pipeline_.assemble(*listing, showAll_)));
-        syncSelection(false);
-    }
+void ScanCycle::finishScan(std::vector<PortProcess>* rows, const std::function<void()>& finished) {
+    if (rows) publish_(std::move(*rows));
     setIsScanning(false);
     if (finished) finished();
     emit scanFinished();

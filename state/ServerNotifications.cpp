@@ -22,8 +22,8 @@ ServerNotifications::ServerNotifications(TarnwickViewModel& viewModel, Dependenc
           return options;
       }()) {
     clock_.start();
-    connect(&viewModel_, &TarnwickViewModel::scanFinished, this, &ServerNotifications::scanned);
-    connect(&viewModel_, &TarnwickViewModel::stopping, this,
+    connect(&viewModel_.scanCycle(), &ScanCycle::scanFinished, this, &ServerNotifications::scanned);
+    connect(&viewModel_.actions(), &ProcessActions::stopping, this,
             &ServerNotifications::stoppedElsewhere);
     if (dependencies_.notifier)
         dependencies_.notifier->setActionHandler(
@@ -47,10 +47,10 @@ void ServerNotifications::stoppedElsewhere(const QStringList& stopKeys) {
 }
 
 void ServerNotifications::scanned() {
-    notices_.notifyWhenStopped = viewModel_.notifyWhenServerStops();
-    notices_.notifyWhenStarted = viewModel_.notifyWhenServerStarts();
-    const auto notices =
-        notices_.scanned(viewModel_.processes(), now(), std::chrono::system_clock::now());
+    notices_.notifyWhenStopped = viewModel_.settings().notifyWhenServerStops();
+    notices_.notifyWhenStarted = viewModel_.settings().notifyWhenServerStarts();
+    const auto notices = notices_.scanned(viewModel_.navigation().processes(), now(),
+                                          std::chrono::system_clock::now());
     for (const auto& notice : notices) {
         const auto& tty = notice.row.terminal.tty;
         if (notice.kind != ServerNotice::Kind::stopped || !tty || !dependencies_.panes) {
@@ -86,9 +86,9 @@ void ServerNotifications::act(const std::string& server, const std::string& acti
     if (it == shown_.end()) return;
     const PortProcess row = it->second;
     if (action == kOpen)
-        viewModel_.openInBrowser(row.port);
+        viewModel_.actions().openInBrowser(row.port);
     else if (action == kShowTerminal)
-        viewModel_.showTerminal(row);
+        viewModel_.actions().showTerminal(row);
 }
 
 } // namespace tarnwick

@@ -5,8 +5,7 @@
 
 namespace tarnwick {
 
-// The view model's dependencies from those parts and the user's preferences file; the
-// terminal action is handed to the detached work queue, so the caller never waits.
-TarnwickViewModel::Dependencies systemDependencies(const SystemParts& parts = systemParts());
+// The view model's dependencies: those parts and the user's preferences file.
+TarnwickViewModel::Dependencies systemDependencies(SystemParts parts = systemParts());
 
 } // namespace tarnwick

@@ -76,27 +76,24 @@ void followContainerLog(const ProcessInfoSource& processes, const TerminalBacken
 
 } // namespace
 
-DiscoverySources SystemParts::discoverySources() const {
-    return DiscoverySources{*sockets,       workingDirectory, *info,
-                            detectTerminal, detectWatcher,    containers.get()};
-}
-
 SystemParts systemParts(const SystemPartsOptions& options) {
     auto info = std::make_shared<LinuxProcessInfo>();
     SystemParts parts;
-    parts.info = info;
+    DiscoverySources& discovery = parts.discovery;
+    discovery.info = info;
     if (options.useLsof) {
-        parts.sockets = std::make_shared<LsofSocketSource>();
-        parts.workingDirectory = lsofWorkingDirectory;
+        discovery.sockets = std::make_shared<LsofSocketSource>();
+        discovery.workingDirectory = lsofWorkingDirectory;
     } else {
-        parts.sockets = std::make_shared<NativeSocketSource>(
+        discovery.sockets = std::make_shared<NativeSocketSource>(
             info->folders(), 4,
             options.oneScan ? NativeSocketSource::Scans::once
                             : NativeSocketSource::Scans::repeated);
-        parts.workingDirectory = [info](int32_t pid) { return info->workingDirectory(pid); };
+        discovery.workingDirectory = [info](int32_t pid) { return info->workingDirectory(pid); };
     }
-    parts.detectTerminal = [info](int32_t pid) { return detectTerminal(*info, pid); };
-    parts.detectWatcher = [info](int32_t pid) { return detectWatcher(*info, pid); };
+    discovery.detectTerminal = [info](int32_t pid) { return detectTerminal(*info, pid); };
+    discovery.detectWatcher = [info](int32_t pid) { return detectWatcher(*info, pid); };
+    discovery.containers = systemContainerSource();
     parts.activateTerminal =
         [info, config = options.terminal](TerminalKind kind, const std::optional<std::string>& tty,
                                           const std::optional<std::string>& cwd, int32_t pid) {
@@ -105,7 +102,6 @@ SystemParts systemParts(const SystemPartsOptions& options) {
     parts.schemeProbe = LocalServerProbe::scheme;
     parts.urlOpener = std::make_shared<XdgUrlOpener>();
     parts.signaller = std::make_shared<PidfdSignaller>(*info);
-    parts.containers = systemContainerSource();
     parts.followContainerLog = [info,
                                 config = options.terminal](const ContainerInfo& container,
                                                            const std::optional<std::string>& cwd) {

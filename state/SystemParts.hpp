@@ -1,7 +1,6 @@
 #pragma once
 
-#include "discovery/ContainerSource.hpp"
-#include "discovery/ScanPipeline.hpp"
+#include "discovery/DiscoverySources.hpp"
 #include "state/DesktopActions.hpp"
 #include "state/LoginItem.hpp"
 #include "state/ProcessSignaller.hpp"
@@ -21,22 +20,15 @@ struct SystemPartsOptions {
 // This machine's real parts, put together here and nowhere else: every command and the tray
 // take theirs from systemParts().
 struct SystemParts {
-    std::shared_ptr<const ProcessInfoSource> info;
-    std::shared_ptr<ListeningSocketSource> sockets;
-    WorkingDirectoryLookup workingDirectory; // may block
-    TerminalDetector detectTerminal;
-    WatcherDetector detectWatcher;
+    DiscoverySources discovery; // the scan's sources; its container source also stops them
     // Brings the row's terminal or editor to the front; blocks until done.
     TerminalFocus activateTerminal;
     SchemeProbe schemeProbe; // blocks up to its time-out
     std::shared_ptr<UrlOpener> urlOpener;
     std::shared_ptr<ProcessSignaller> signaller;
-    std::shared_ptr<ContainerSource> containers;
     // Opens a terminal that follows the container's log; blocks until it has started.
     ContainerLogAction followContainerLog;
     std::shared_ptr<LoginItem> loginItem;
-
-    DiscoverySources discoverySources() const;
 };
 
 SystemParts systemParts(const SystemPartsOptions& options = {});

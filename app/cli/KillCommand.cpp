@@ -159,8 +159,8 @@ int runKill(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     for (size_t t = 0; t < targets.size(); ++t) {
         for (const auto& container : eachContainerOnce(matching[t]))
             if (!stopped.contains(container.id))
-                stopped[container.id] =
-                    system.containers && system.containers->stop(container, force);
+                stopped[container.id] = system.discovery.containers &&
+                                        system.discovery.containers->stop(container, force);
         for (const auto& victim : eachProcessOnce(processRowsOf(matching[t]))) {
             const int32_t pid = victim.row.pid;
             if (outcomes.contains(pid)) continue;

@@ -13,7 +13,7 @@ namespace tarnwick::cli {
 std::vector<PortProcess> scanRows(const ScanOptions& options, const CommandParts& parts) {
     const SystemParts system =
         parts.system({.useLsof = options.useLsof, .oneScan = options.interval <= 0});
-    ScanPipeline pipeline(system.discoverySources());
+    ScanPipeline pipeline(system.discovery);
     if (options.interval <= 0) return pipeline.scan(options.showAll, ScanPipeline::Sampling::once);
     pipeline.scan(options.showAll);
     // CPU and energy are rates: a second scan over the warm caches measures them.

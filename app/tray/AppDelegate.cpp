@@ -83,13 +83,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     // The count as published, repeats dropped, applied on a later turn of the event loop. The
     // list comes filtered by the show-all preference it was scanned with, which names it.
     auto countChanged = [this] {
-        const std::pair count{qsizetype(viewModel_->processes().size()), viewModel_->showAll()};
+        const std::pair count{qsizetype(viewModel_->navigation().processes().size()),
+                              viewModel_->settings().showAll()};
         if (publishedCount_ == count) return;
         publishedCount_ = count;
         QMetaObject::invokeMethod(
             this, [this, count] { publishCount(count.first, count.second); }, Qt::QueuedConnection);
     };
-    connect(viewModel_.get(), &TarnwickViewModel::processesChanged, this, countChanged);
+    connect(&viewModel_->navigation(), &Navigation::processesChanged, this, countChanged);
     countChanged();
 
     connect(
@@ -101,18 +102,19 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     subscribeHotKey();
     // The panel has closed by then: the desktop's notification says it.
-    connect(viewModel_.get(), &TarnwickViewModel::terminalActionFailed, this,
+    connect(&viewModel_->actions(), &ProcessActions::terminalActionFailed, this,
             [this](const QString& message) { statusItem_->showMessage(message); });
 
     keyForwarder_ = new KeyForwarder(
         [this] {
             return menuPanel_->isVisible() && menuPanel_->isActiveWindow() &&
-                   viewModel_->keyboardNavigationActive();
+                   viewModel_->navigation().keyboardNavigationActive();
         },
-        [this](const KeyEvent& event) { return viewModel_->handleKeyDown(event); }, this);
+        [this](const KeyEvent& event) { return viewModel_->navigation().handleKeyDown(event); },
+        this);
     QCoreApplication::instance()->installEventFilter(keyForwarder_);
 
-    viewModel_->startMonitoring();
+    viewModel_->scanCycle().startMonitoring();
     if (windowAtOnce) {
         enterWindow();
         showPanel();
@@ -131,7 +133,7 @@ void AppDelegate::togglePopover() {
 void AppDelegate::openPanel(bool keyboardNavigation) {
     if (!menuPanel_) return;
     if (mode_ == Mode::waitingForTray) enterWindow();
-    if (keyboardNavigation) viewModel_->beginKeyboardNavigation();
+    if (keyboardNavigation) viewModel_->navigation().beginKeyboardNavigation();
     const auto screens = desktop_->screens();
     const bool inTray = mode_ == Mode::tray;
     if (inTray) {
@@ -149,9 +151,9 @@ void AppDelegate::openPanel(bool keyboardNavigation) {
     // Again once mapped: after a change of window type Qt maps a native window made anew,
     // which the mark before mapping missed.
     if (inTray) desktop_->keepOutOfTaskbar(*menuPanel_->windowHandle());
-    viewModel_->setIsMenuOpen(true);
-    viewModel_->refresh();
-    viewModel_->startFastTimer();
+    viewModel_->navigation().setIsMenuOpen(true);
+    viewModel_->scanCycle().refresh();
+    viewModel_->scanCycle().startFastTimer();
 }
 
 void AppDelegate::toggleFromShortcut() {
@@ -194,7 +196,8 @@ void AppDelegate::openSettings() {
     // The panel stays on top of every window: it gives way to the one the user asked for.
     closePanel();
     if (!settingsWindow_) {
-        settingsWindow_ = std::make_unique<ui::SettingsWindow>(*viewModel_, keyLayout_.get());
+        settingsWindow_ =
+            std::make_unique<ui::SettingsWindow>(viewModel_->settings(), keyLayout_.get());
     }
     settingsWindow_->showAndRaise();
 }
@@ -238,15 +241,16 @@ void AppDelegate::subscribeHotKey() {
     auto changed = [this] {
         QMetaObject::invokeMethod(
             this,
-            [this, enabled = viewModel_->hotKeyEnabled(), config = viewModel_->hotKeyConfig(),
-             recording = viewModel_->isRecordingHotKey()] {
+            [this, enabled = viewModel_->settings().hotKeyEnabled(),
+             config = viewModel_->settings().hotKeyConfig(),
+             recording = viewModel_->settings().isRecordingHotKey()] {
                 applyHotKey(enabled, config, recording);
             },
             Qt::QueuedConnection);
     };
-    connect(viewModel_.get(), &TarnwickViewModel::hotKeyEnabledChanged, this, changed);
-    connect(viewModel_.get(), &TarnwickViewModel::hotKeyConfigChanged, this, changed);
-    connect(viewModel_.get(), &TarnwickViewModel::isRecordingHotKeyChanged, this, changed);
+    connect(&viewModel_->settings(), &Settings::hotKeyEnabledChanged, this, changed);
+    connect(&viewModel_->settings(), &Settings::hotKeyConfigChanged, this, changed);
+    connect(&viewModel_->settings(), &Settings::isRecordingHotKeyChanged, this, changed);
     changed();
 }
 
@@ -254,11 +258,11 @@ void AppDelegate::applyHotKey(bool enabled, const HotKeyConfig& config, bool rec
     const bool wanted = enabled && !recording;
     const bool ok = hotKey_->update(wanted ? std::optional(config) : std::nullopt);
     if (!wanted) return;
-    viewModel_->setHotKeyStatus(hotKey_->status());
+    viewModel_->settings().setHotKeyStatus(hotKey_->status());
     // A session without the service keeps the wish for the next one; otherwise switched off
     // so the Settings toggle shows the truth, which unregisters again.
     if (!ok && hotKey_->status().problem != HotKeyStatus::Problem::unavailable)
-        viewModel_->setHotKeyEnabled(false);
+        viewModel_->settings().setHotKeyEnabled(false);
 }
 
 void AppDelegate::pollTray() {

@@ -111,9 +111,10 @@ TEST(AppDelegate, TheIconTogglesThePanelPlacedUnderIt) {
 
     trigger(tray);
     ASSERT_TRUE(tray.panel().isVisible());
-    EXPECT_TRUE(tray.model().isMenuOpen());
-    EXPECT_TRUE(tray.model().fastTimer() && tray.model().fastTimer()->isActive());
-    EXPECT_FALSE(tray.model().keyboardNavigationActive());
+    EXPECT_TRUE(tray.model().navigation().isMenuOpen());
+    EXPECT_TRUE(tray.model().scanCycle().fastTimer() &&
+                tray.model().scanCycle().fastTimer()->isActive());
+    EXPECT_FALSE(tray.model().navigation().keyboardNavigationActive());
     // Right end of the bar: 12 inside the right edge, 2 below the icon.
     ASSERT_EVENTUALLY_EQ(tray.panel().geometry(), QRect(1438, 28, 470, naturalHeight(tray)));
     ASSERT_TRUE(tray.panel().site());
@@ -128,7 +129,7 @@ TEST(AppDelegate, TheIconTogglesThePanelPlacedUnderIt) {
 
     trigger(tray);
     EXPECT_FALSE(tray.panel().isVisible());
-    EXPECT_FALSE(tray.model().isMenuOpen());
+    EXPECT_FALSE(tray.model().navigation().isMenuOpen());
     EXPECT_FALSE(tray.panel().site());
 
     // A click on the icon soon after the panel closed arrives as a double click alone (and
@@ -209,7 +210,7 @@ TEST(AppDelegate, RequestsAndLostActivationCloseThePanel) {
     emit tray.model().closePopoverRequested();
     EXPECT_TRUE(tray.panel().isVisible()) << "delivered on a later turn";
     ASSERT_EVENTUALLY(!tray.panel().isVisible());
-    EXPECT_FALSE(tray.model().isMenuOpen());
+    EXPECT_FALSE(tray.model().navigation().isMenuOpen());
 
     // Where clicks elsewhere can be watched, another window taking the focus (the browser or
     // terminal the panel just opened) leaves the panel open, and a click elsewhere closes it;
@@ -233,7 +234,7 @@ TEST(AppDelegate, RequestsAndLostActivationCloseThePanel) {
     tray.desktop.pointer = QPoint(150, 550);
     tray.desktop.clickMonitor->click();
     ASSERT_EVENTUALLY(!tray.panel().isVisible());
-    EXPECT_FALSE(tray.model().isMenuOpen());
+    EXPECT_FALSE(tray.model().navigation().isMenuOpen());
     EXPECT_FALSE(tray.desktop.clickMonitor->isRunning()) << "watched only while open";
 }
 
@@ -249,7 +250,7 @@ TEST(AppDelegate, WithoutAClickMonitorLosingTheFocusClosesThePanel) {
     elsewhere.show();
     elsewhere.activateWindow();
     ASSERT_EVENTUALLY(!tray.panel().isVisible());
-    EXPECT_FALSE(tray.model().isMenuOpen());
+    EXPECT_FALSE(tray.model().navigation().isMenuOpen());
 }
 
 TEST(AppDelegate, TheClickThatClosedThePanelDoesNotReopenItFromAHostWithoutGeometry) {
@@ -326,24 +327,24 @@ TEST(AppDelegate, TheTooltipFollowsTheCountOnlyWhenItChanges) {
     auto& counts = tray.desktop.item->counts;
     ASSERT_EVENTUALLY_EQ(counts, (std::vector<qsizetype>{0}));
 
-    tray.model().setProcesses(trayRows(3));
+    tray.model().navigation().setProcesses(trayRows(3));
     EXPECT_EQ(counts.size(), 1u) << "delivered on a later turn";
     ASSERT_EVENTUALLY_EQ(counts, (std::vector<qsizetype>{0, 3}));
-    tray.model().setProcesses(trayRows(3, 200));
-    tray.model().setProcesses(trayRows(3));
+    tray.model().navigation().setProcesses(trayRows(3, 200));
+    tray.model().navigation().setProcesses(trayRows(3));
     settle();
     EXPECT_EQ(counts, (std::vector<qsizetype>{0, 3}));
-    tray.model().setProcesses(trayRows(12));
+    tray.model().navigation().setProcesses(trayRows(12));
     ASSERT_EVENTUALLY_EQ(counts, (std::vector<qsizetype>{0, 3, 12}));
     EXPECT_EQ(tray.panel().windowTitle(), "Tarnwick (12)");
-    tray.model().setProcesses({});
+    tray.model().navigation().setProcesses({});
     ASSERT_EVENTUALLY_EQ(counts, (std::vector<qsizetype>{0, 3, 12, 0}));
     EXPECT_EQ(tray.panel().windowTitle(), "Tarnwick");
 
     // A search narrows the panel's rows, not the count of the servers.
-    tray.model().setSearchText("3001");
-    tray.model().setProcesses(trayRows(5));
-    ASSERT_EQ(tray.model().visibleProcesses().size(), 1u);
+    tray.model().navigation().setSearchText("3001");
+    tray.model().navigation().setProcesses(trayRows(5));
+    ASSERT_EQ(tray.model().navigation().visibleProcesses().size(), 1u);
     ASSERT_EVENTUALLY_EQ(counts, (std::vector<qsizetype>{0, 3, 12, 0, 5}));
     EXPECT_EQ(tray.panel().windowTitle(), "Tarnwick (5)");
 }
@@ -352,31 +353,31 @@ TEST(AppDelegate, KeyboardNavigationTakesTheKeysItConsumesBeforeAnyControl) {
     TrayHarness tray;
     ASSERT_TRUE(tray.launch());
     tray.desktop.item->rect = QRect(950, 4, 22, 22);
-    QSignalSpy scanned(&tray.model(), &TarnwickViewModel::scanFinished);
+    QSignalSpy scanned(&tray.model().scanCycle(), &ScanCycle::scanFinished);
     tray.delegate->openPanel(true);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&tray.panel()));
     ASSERT_EVENTUALLY(!scanned.isEmpty()); // the opening's scan has published
-    tray.model().setProcesses(trayRows(3));
-    tray.model().syncSelection(true);
-    ASSERT_EQ(tray.model().selectedProcessID(), "100-3000");
+    tray.model().navigation().setProcesses(trayRows(3));
+    tray.model().navigation().syncSelection(true);
+    ASSERT_EQ(tray.model().navigation().selectedProcessID(), "100-3000");
     QWidget* focus = QApplication::focusWidget();
     ASSERT_TRUE(focus && tray.panel().isAncestorOf(focus));
     EventCounter reached(*focus, QEvent::KeyPress);
     QWindow* window = tray.panel().windowHandle();
 
     QTest::keyClick(window, Qt::Key_Down);
-    EXPECT_EQ(tray.model().selectedProcessID(), "101-3001");
+    EXPECT_EQ(tray.model().navigation().selectedProcessID(), "101-3001");
     EXPECT_EQ(reached.count, 0);
     QTest::keyClick(window, Qt::Key_X);
     EXPECT_EQ(reached.count, 1) << "a key navigation does not use goes on to the controls";
     QTest::keyClick(window, Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(reached.count, 3) << "the Control key and Ctrl+Down";
-    EXPECT_EQ(tray.model().selectedProcessID(), "101-3001");
+    EXPECT_EQ(tray.model().navigation().selectedProcessID(), "101-3001");
 
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_EQ(reached.count, 3);
     ASSERT_EVENTUALLY(!tray.panel().isVisible());
-    EXPECT_FALSE(tray.model().keyboardNavigationActive());
+    EXPECT_FALSE(tray.model().navigation().keyboardNavigationActive());
 
     // Opened by the icon, navigation is off and every key reaches the controls.
     trigger(tray);
@@ -398,24 +399,25 @@ TEST(AppDelegate, TheShortcutOpensThePanelForTheKeyboardAndClosesIt) {
     ASSERT_TRUE(tray.launch());
     tray.desktop.item->rect = QRect(950, 4, 22, 22);
     ASSERT_EVENTUALLY_EQ(shortcut->registered, std::optional(defaultShortcut));
-    tray.model().setProcesses(trayRows(2));
+    tray.model().navigation().setProcesses(trayRows(2));
     // As the panel opens, before the opening's own scan can publish other rows.
     std::optional<std::string> selectedOnOpening;
     QObject watch; // ends the connection before the variable goes
-    QObject::connect(&tray.model(), &TarnwickViewModel::isMenuOpenChanged, &watch, [&] {
-        if (tray.model().isMenuOpen() && tray.model().keyboardNavigationActive())
-            selectedOnOpening = tray.model().selectedProcessID();
+    QObject::connect(&tray.model().navigation(), &Navigation::isMenuOpenChanged, &watch, [&] {
+        if (tray.model().navigation().isMenuOpen() &&
+            tray.model().navigation().keyboardNavigationActive())
+            selectedOnOpening = tray.model().navigation().selectedProcessID();
     });
 
     press(*shortcut);
     EXPECT_FALSE(tray.panel().isVisible()) << "the press runs on a later turn";
     ASSERT_EVENTUALLY(tray.panel().isVisible());
-    EXPECT_TRUE(tray.model().keyboardNavigationActive());
+    EXPECT_TRUE(tray.model().navigation().keyboardNavigationActive());
     EXPECT_EQ(selectedOnOpening, std::optional<std::string>("100-3000"));
 
     press(*shortcut);
     ASSERT_EVENTUALLY(!tray.panel().isVisible());
-    EXPECT_FALSE(tray.model().keyboardNavigationActive());
+    EXPECT_FALSE(tray.model().navigation().keyboardNavigationActive());
 
     // Opened by the icon, the shortcut closes it too.
     trigger(tray);
@@ -430,7 +432,7 @@ TEST(AppDelegate, ARowsTerminalThatDidNotComeToTheFrontIsToldByTheIcon) {
     tray.machine.focusOutcome = {TerminalOutcome::Window::notRaised};
     PortProcess row = trayRow(10, 3000);
     row.terminal = {TerminalKind::terminal, "pts/10"};
-    tray.model().showTerminal(row);
+    tray.model().actions().showTerminal(row);
     ASSERT_EVENTUALLY(!tray.desktop.item->messages.isEmpty());
     EXPECT_EQ(tray.desktop.item->messages,
               QStringList{"Port 3000: cannot show its terminal: the desktop did not bring its "
@@ -438,7 +440,7 @@ TEST(AppDelegate, ARowsTerminalThatDidNotComeToTheFrontIsToldByTheIcon) {
                           "attention)."});
 
     tray.machine.focusOutcome = {};
-    tray.model().showTerminal(row);
+    tray.model().actions().showTerminal(row);
     settle();
     EXPECT_EQ(tray.desktop.item->messages.size(), 1) << "nothing to tell when it came";
 }
@@ -449,35 +451,38 @@ TEST(AppDelegate, ASessionWithoutTheServiceKeepsTheWishAndATakenCombinationSwitc
     shortcut->registerStatus = 200;
     shortcut->problem = HotKeyStatus::Problem::unavailable;
     ASSERT_TRUE(tray.launch());
-    ASSERT_EVENTUALLY(tray.model().hotKeyStatus().problem == HotKeyStatus::Problem::unavailable);
+    ASSERT_EVENTUALLY(tray.model().settings().hotKeyStatus().problem ==
+                      HotKeyStatus::Problem::unavailable);
     settle();
-    EXPECT_TRUE(tray.model().hotKeyEnabled()) << "kept for a session that has the service";
+    EXPECT_TRUE(tray.model().settings().hotKeyEnabled())
+        << "kept for a session that has the service";
     EXPECT_FALSE(tray.delegate->hotKey()->isActive());
 
     // The desktop assigns the trigger it names.
     shortcut->registerStatus = 0;
     shortcut->assigned = "Meta+Alt+P";
-    tray.model().setHotKeyEnabled(true);
-    ASSERT_EVENTUALLY(tray.model().hotKeyStatus() ==
+    tray.model().settings().setHotKeyEnabled(true);
+    ASSERT_EVENTUALLY(tray.model().settings().hotKeyStatus() ==
                       (HotKeyStatus{HotKeyStatus::Problem::none, "Meta+Alt+P"}));
 
     // Taken: off, with the reason; another combination turns it back on.
     shortcut->registerStatus = 10;
     shortcut->problem = HotKeyStatus::Problem::taken;
     shortcut->assigned.clear();
-    tray.model().setHotKeyEnabled(true);
-    ASSERT_EVENTUALLY(!tray.model().hotKeyEnabled());
+    tray.model().settings().setHotKeyEnabled(true);
+    ASSERT_EVENTUALLY(!tray.model().settings().hotKeyEnabled());
     settle();
-    EXPECT_EQ(tray.model().hotKeyStatus().problem, HotKeyStatus::Problem::taken);
+    EXPECT_EQ(tray.model().settings().hotKeyStatus().problem, HotKeyStatus::Problem::taken);
     EXPECT_FALSE(shortcut->registered);
-    EXPECT_EQ(tray.model().hotKeyConfig(), defaultShortcut) << "the default itself is kept";
+    EXPECT_EQ(tray.model().settings().hotKeyConfig(), defaultShortcut)
+        << "the default itself is kept";
 
     shortcut->registerStatus = 0;
     const HotKeyConfig other{96, HotKeyConfig::control | HotKeyConfig::option};
-    tray.model().setHotKeyConfig(other);
+    tray.model().settings().setHotKeyConfig(other);
     ASSERT_EVENTUALLY_EQ(shortcut->registered, std::optional(other));
-    EXPECT_TRUE(tray.model().hotKeyEnabled());
-    EXPECT_EQ(tray.model().hotKeyStatus(), HotKeyStatus{});
+    EXPECT_TRUE(tray.model().settings().hotKeyEnabled());
+    EXPECT_EQ(tray.model().settings().hotKeyStatus(), HotKeyStatus{});
 }
 
 TEST(AppDelegate, TheShortcutIsRegisteredOnlyWhileEnabledAndNotRecording) {
@@ -491,7 +496,7 @@ TEST(AppDelegate, TheShortcutIsRegisteredOnlyWhileEnabledAndNotRecording) {
     const HotKeyConfig other{0, HotKeyConfig::control | HotKeyConfig::shift};
     struct Step {
         const char* what;
-        std::function<void(TarnwickViewModel&)> change;
+        std::function<void(Settings&)> change;
         std::optional<HotKeyConfig> registered;
     };
     const std::vector<Step> steps = {
@@ -505,7 +510,7 @@ TEST(AppDelegate, TheShortcutIsRegisteredOnlyWhileEnabledAndNotRecording) {
         {"switched on", [](auto& m) { m.setHotKeyEnabled(true); }, defaultShortcut},
     };
     for (const auto& step : steps) {
-        step.change(tray.model());
+        step.change(tray.model().settings());
         settle();
         EXPECT_EQ(shortcut->registered, step.registered) << step.what;
         EXPECT_EQ(hotKey.isActive(), step.registered.has_value()) << step.what;
@@ -513,19 +518,19 @@ TEST(AppDelegate, TheShortcutIsRegisteredOnlyWhileEnabledAndNotRecording) {
 
     // An unchanged assignment registers again: unregister, then register.
     shortcut->states.clear();
-    tray.model().setHotKeyEnabled(true);
+    tray.model().settings().setHotKeyEnabled(true);
     settle();
     EXPECT_EQ(shortcut->states,
               (std::vector<std::optional<HotKeyConfig>>{std::nullopt, defaultShortcut}));
 
     // A combination the system refuses switches the preference off, which unregisters.
     shortcut->registerStatus = 10;
-    tray.model().setHotKeyConfig(other);
-    ASSERT_EVENTUALLY(!tray.model().hotKeyEnabled());
+    tray.model().settings().setHotKeyConfig(other);
+    ASSERT_EVENTUALLY(!tray.model().settings().hotKeyEnabled());
     settle();
     EXPECT_FALSE(shortcut->registered);
     EXPECT_FALSE(hotKey.isActive());
-    EXPECT_EQ(tray.model().hotKeyConfig(), other) << "the combination itself is kept";
+    EXPECT_EQ(tray.model().settings().hotKeyConfig(), other) << "the combination itself is kept";
 
     // While off, presses that still arrive open nothing.
     shortcut->registerStatus = 0;
@@ -572,13 +577,13 @@ TEST(AppDelegate, WithoutATrayHostThePanelStandsAsAWindowUntilOneComes) {
     EXPECT_FALSE(tray.panel().windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(tray.panel().windowTitle(), "Tarnwick");
     EXPECT_EQ(tray.panel().width(), 470);
-    EXPECT_TRUE(tray.model().isMenuOpen());
+    EXPECT_TRUE(tray.model().navigation().isMenuOpen());
     EXPECT_EQ(tray.desktop.keptOutOfTaskbar, 0) << "an ordinary window stays in the taskbar";
 
     // Closing hides it; a second start brings it back; losing activation leaves it alone.
     tray.panel().close();
     EXPECT_FALSE(tray.panel().isVisible());
-    EXPECT_FALSE(tray.model().isMenuOpen());
+    EXPECT_FALSE(tray.model().navigation().isMenuOpen());
     tray.delegate->showPanel();
     EXPECT_TRUE(tray.panel().isVisible());
     ASSERT_TRUE(QTest::qWaitForWindowActive(&tray.panel()));

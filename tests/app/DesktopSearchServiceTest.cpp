@@ -79,8 +79,9 @@ TEST_F(DesktopSearchServiceTest, EachActionDoesWhatTheRowsWould) {
     EXPECT_EQ(panelOpenings, 1);
 
     call("/runner", runner, "Run", {QString("10-3000"), QString("terminal")});
-    ASSERT_EQ(machine.focused.size(), 1u);
-    EXPECT_EQ(machine.focused[0].tty, "pts/10");
+    const auto focused = machine.focusesOnce(1);
+    ASSERT_EQ(focused.size(), 1u);
+    EXPECT_EQ(focused[0].tty, "pts/10");
     call("/runner", runner, "Run", {QString("10-3000"), QString()});
     ASSERT_EVENTUALLY(machine.opener->urls.size() == 2);
 
@@ -90,7 +91,8 @@ TEST_F(DesktopSearchServiceTest, EachActionDoesWhatTheRowsWould) {
     call("/runner", runner, "Run", {QString("10-3000"), QString("kill")});
     ASSERT_EQ(machine.signaller->sent.size(), 1u);
     EXPECT_EQ(machine.signaller->sent[0].first, 10);
-    EXPECT_TRUE(model.processes().empty()) << "the row goes at once, as from the panel";
+    EXPECT_TRUE(model.navigation().processes().empty())
+        << "the row goes at once, as from the panel";
 }
 
 } // namespace

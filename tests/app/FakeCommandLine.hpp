@@ -45,13 +45,8 @@ struct FakeCommandLine {
     cli::CommandParts parts() {
         cli::CommandParts parts;
         parts.system = [this](const SystemPartsOptions&) {
-            SystemParts system;
-            system.info = machine.table;
-            system.sockets = machine.sockets;
-            system.workingDirectory = [table = machine.table](int32_t pid) {
-                return table->workingDirectory(pid);
-            };
-            system.detectTerminal = [this](int32_t pid) {
+            SystemParts system = machine.systemParts();
+            system.discovery.detectTerminal = [this](int32_t pid) {
                 return ttys.contains(pid)
                            ? TerminalInfo{TerminalKind::terminal, "pts/" + std::to_string(pid)}
                            : TerminalInfo{TerminalKind::unknown, std::nullopt};
@@ -63,9 +58,7 @@ struct FakeCommandLine {
                 return focusOutcome;
             };
             system.schemeProbe = [](int64_t, double) { return std::string("http"); };
-            system.urlOpener = machine.opener;
             system.signaller = signaller;
-            system.loginItem = machine.loginItem;
             return system;
         };
         parts.listeningPorts = [this] {

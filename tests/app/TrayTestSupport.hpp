@@ -131,7 +131,7 @@ struct TrayHarness {
 
     // Launches and lets the first scan publish its (empty) rows.
     bool launch() {
-        QSignalSpy scanned(&model(), &TarnwickViewModel::scanFinished);
+        QSignalSpy scanned(&model().scanCycle(), &ScanCycle::scanFinished);
         delegate->applicationDidFinishLaunching();
         return QTest::qWaitFor([&] { return !scanned.isEmpty(); }, kWaitMs);
     }

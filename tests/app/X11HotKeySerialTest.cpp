@@ -139,11 +139,11 @@ TEST_F(X11HotKey, ADefaultAnotherClientHoldsIsNamedInSettingsAndARecordedOneTake
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(tray.launch());
     TarnwickViewModel& model = tray.model();
-    ASSERT_EVENTUALLY(!model.hotKeyEnabled());
+    ASSERT_EVENTUALLY(!model.settings().hotKeyEnabled());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Global hotkey registration failed with status 10\n");
-    EXPECT_EQ(model.hotKeyStatus().problem, HotKeyStatus::Problem::taken);
-    EXPECT_EQ(model.hotKeyConfig(), defaultShortcut);
+    EXPECT_EQ(model.settings().hotKeyStatus().problem, HotKeyStatus::Problem::taken);
+    EXPECT_EQ(model.settings().hotKeyConfig(), defaultShortcut);
 
     tray.delegate->openSettings();
     ui::SettingsWindow& settings = *tray.delegate->settingsWindow();
@@ -160,7 +160,7 @@ TEST_F(X11HotKey, ADefaultAnotherClientHoldsIsNamedInSettingsAndARecordedOneTake
     QTest::mouseClick(recorder, Qt::LeftButton);
     QTest::keyClick(recorder, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EVENTUALLY(tray.delegate->hotKey()->isActive());
-    EXPECT_TRUE(model.hotKeyEnabled());
+    EXPECT_TRUE(model.settings().hotKeyEnabled());
     EXPECT_FALSE(note->isVisible());
 
     // The recorded combination, typed on the X server, opens the panel. (Not Ctrl+Alt+F5:

@@ -146,9 +146,9 @@ TEST_F(PlasmaShortcut, TheTakenDefaultIsNamedInSettingsAndARecordedOtherOneWorks
         std::make_unique<GlobalHotKey>(std::make_unique<PortalHotKeyBackend>(bus.connection())));
     ASSERT_TRUE(tray.launch());
     TarnwickViewModel& model = tray.model();
-    ASSERT_EVENTUALLY(model.hotKeyStatus().problem == HotKeyStatus::Problem::taken);
-    ASSERT_EVENTUALLY(!model.hotKeyEnabled());
-    EXPECT_EQ(model.hotKeyConfig(), defaultShortcut) << "the default itself is kept";
+    ASSERT_EVENTUALLY(model.settings().hotKeyStatus().problem == HotKeyStatus::Problem::taken);
+    ASSERT_EVENTUALLY(!model.settings().hotKeyEnabled());
+    EXPECT_EQ(model.settings().hotKeyConfig(), defaultShortcut) << "the default itself is kept";
     EXPECT_EQ(tarnwicksKeys(), std::vector<int>{}) << "Plasma gave it no key";
 
     tray.delegate->openSettings();
@@ -169,11 +169,12 @@ TEST_F(PlasmaShortcut, TheTakenDefaultIsNamedInSettingsAndARecordedOtherOneWorks
     ASSERT_TRUE(recorder);
     ASSERT_TRUE(recorder->isEnabled());
     QTest::mouseClick(recorder, Qt::LeftButton);
-    ASSERT_TRUE(model.isRecordingHotKey());
+    ASSERT_TRUE(model.settings().isRecordingHotKey());
     QTest::keyClick(recorder, Qt::Key_F5, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_TRUE(model.hotKeyEnabled());
+    EXPECT_TRUE(model.settings().hotKeyEnabled());
     ASSERT_EVENTUALLY(tray.delegate->hotKey()->isActive());
-    EXPECT_EQ(model.hotKeyStatus(), (HotKeyStatus{HotKeyStatus::Problem::none, "Ctrl+Alt+F5"}));
+    EXPECT_EQ(model.settings().hotKeyStatus(),
+              (HotKeyStatus{HotKeyStatus::Problem::none, "Ctrl+Alt+F5"}));
     EXPECT_EQ(tarnwicksKeys(), std::vector<int>{kCtrlAltF5});
     EXPECT_FALSE(note->isVisible());
     EXPECT_EQ(recorder->text(), "Ctrl+Alt+F5");

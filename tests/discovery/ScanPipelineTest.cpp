@@ -11,6 +11,7 @@
 namespace tarnwick {
 namespace {
 
+using testing::borrowed;
 using testing::FakeProcessTable;
 using testing::ids;
 using testing::ScopedEnvironment;
@@ -20,7 +21,8 @@ class ScanPipelineTest : public ::testing::Test {
 protected:
     ScanPipeline makePipeline() {
         return ScanPipeline(DiscoverySources{
-            sockets, [this](int32_t pid) { return table.workingDirectory(pid); }, table,
+            borrowed(sockets), [this](int32_t pid) { return table.workingDirectory(pid); },
+            borrowed(table),
             [this](int32_t pid) {
                 ++detections[pid];
                 return TerminalInfo{TerminalKind::terminal, "pts/1"};
@@ -124,13 +126,12 @@ TEST_F(ScanPipelineTest, AReusedPidIsLookedUpAfresh) {
     EXPECT_EQ(table.directoryLookups[10], 2);
     EXPECT_EQ(detections[10], 2);
 
-    // The change is noticed in the background half, so the lookup does not block the owner.
-    const auto listing = ScanPipeline::list(pipeline.sources(), pipeline.cacheKeys());
-    EXPECT_FALSE(listing.processes.at(10).directoryLooked);
+    // The cache serves the new process from then on; a further start time changes it again.
+    pipeline.scan(false);
+    EXPECT_EQ(table.directoryLookups[10], 2);
     table.processes[10].bsd.startTicks += 1;
-    EXPECT_TRUE(ScanPipeline::list(pipeline.sources(), pipeline.cacheKeys())
-                    .processes.at(10)
-                    .directoryLooked);
+    pipeline.scan(false);
+    EXPECT_EQ(table.directoryLookups[10], 3);
 }
 
 // The fake table behind a lock and offering a scan, so the pipeline reads it from several
@@ -169,7 +170,8 @@ TEST_F(ScanPipelineTest, AParallelReadingGivesWhatAOneThreadedOneGives) {
             sockets.ports.push_back({pid, pid % 3 != 0 ? "node" : "Spotify", port});
     std::map<int32_t, int> parallelDetections;
     ScanPipeline spread(DiscoverySources{
-        sockets, [&](int32_t pid) { return parallel.workingDirectory(pid); }, parallel,
+        borrowed(sockets), [&](int32_t pid) { return parallel.workingDirectory(pid); },
+        borrowed(parallel),
         [&](int32_t pid) {
             ++parallelDetections[pid]; // one thread only: a plain map would show a race
             return TerminalInfo{TerminalKind::terminal, "pts/1"};
@@ -202,8 +204,10 @@ TEST_F(ScanPipelineTest, ALoneScanAsksOnlyForInstantCounters) {
     ParallelTable lone;
     lone.edit([](FakeProcessTable& t) { t.add(10, "node").cwd = "/home/dev/shop"; });
     sockets.ports = {{10, "node", 3000}};
-    ScanPipeline pipeline(DiscoverySources{
-        sockets, [&](int32_t pid) { return lone.workingDirectory(pid); }, lone, {}});
+    ScanPipeline pipeline(DiscoverySources{borrowed(sockets),
+                                           [&](int32_t pid) { return lone.workingDirectory(pid); },
+                                           borrowed(lone),
+                                           {}});
     const auto rows = pipeline.scan(false, ScanPipeline::Sampling::once);
     ASSERT_EQ(ids(rows), (std::vector<std::string>{"10-3000"}));
     EXPECT_EQ(rows[0].cpuPercent, 0);

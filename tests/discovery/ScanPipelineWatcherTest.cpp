@@ -8,6 +8,7 @@
 namespace tarnwick {
 namespace {
 
+using testing::borrowed;
 using testing::FakeProcessTable;
 using testing::ScopedEnvironment;
 using testing::ScriptedSockets;
@@ -20,14 +21,14 @@ TEST(ScanPipelineWatcher, EveryRowOfAProcessCarriesItsWatcherLookedUpOncePerProc
     table.add(10, "node").cwd = "/home/dev/shop";
     table.add(20, "python3").cwd = "/home/dev/api";
     sockets.ports = {{10, "node", 3000}, {10, "node", 3001}, {20, "python3", 8000}};
-    ScanPipeline pipeline(
-        DiscoverySources{sockets, [&](int32_t pid) { return table.workingDirectory(pid); }, table,
-                         [](int32_t) { return TerminalInfo{}; },
-                         [&](int32_t pid) -> std::optional<WatcherInfo> {
-                             ++lookups[pid];
-                             if (pid != 10) return std::nullopt;
-                             return WatcherInfo{5, table.processes[10].bsd.startTicks, "nodemon"};
-                         }});
+    ScanPipeline pipeline(DiscoverySources{
+        borrowed(sockets), [&](int32_t pid) { return table.workingDirectory(pid); },
+        borrowed(table), [](int32_t) { return TerminalInfo{}; },
+        [&](int32_t pid) -> std::optional<WatcherInfo> {
+            ++lookups[pid];
+            if (pid != 10) return std::nullopt;
+            return WatcherInfo{5, table.processes[10].bsd.startTicks, "nodemon"};
+        }});
     auto watchers = [&] {
         std::vector<std::optional<WatcherInfo>> found;
         for (const auto& row : pipeline.scan(false))

@@ -38,20 +38,23 @@ protected:
         std::vector<ContainerEngine> engines;
         engines.emplace_back("docker", std::make_shared<UnixHttpClient>(engine.path()));
         auto d = machine.dependencies();
-        d.sockets = std::make_shared<NativeSocketSource>();
-        d.info = info;
-        d.workingDirectory = [info = info](int32_t pid) { return info->workingDirectory(pid); };
-        d.containers = std::make_shared<EngineContainerSource>(std::move(engines));
-        d.followContainerLog = [this](const ContainerInfo& container,
-                                      const std::optional<std::string>& cwd) {
+        d.system.discovery.sockets = std::make_shared<NativeSocketSource>();
+        d.system.discovery.info = info;
+        d.system.discovery.workingDirectory = [info = info](int32_t pid) {
+            return info->workingDirectory(pid);
+        };
+        d.system.discovery.containers = std::make_shared<EngineContainerSource>(std::move(engines));
+        d.system.followContainerLog = [this](const ContainerInfo& container,
+                                             const std::optional<std::string>& cwd) {
+            std::lock_guard lock(followMutex);
             followed.emplace_back(container, cwd);
         };
         model = std::make_unique<TarnwickViewModel>(d);
-        model->setShowAll(true);
+        model->settings().setShowAll(true);
     }
 
     std::optional<PortProcess> rowOn(int64_t port) const {
-        for (const auto& row : model->processes())
+        for (const auto& row : model->navigation().processes())
             if (row.port == port) return row;
         return std::nullopt;
     }
@@ -64,6 +67,7 @@ protected:
     int64_t dbPort = 1;
     FakeMachine machine;
     std::shared_ptr<LinuxProcessInfo> info = std::make_shared<LinuxProcessInfo>();
+    std::mutex followMutex;
     std::vector<std::pair<ContainerInfo, std::optional<std::string>>> followed;
     std::unique_ptr<TarnwickViewModel> model;
 };
@@ -85,15 +89,23 @@ TEST_F(ContainerActionsTest, TheForwardersPortShowsTheContainer) {
     EXPECT_EQ(db->pid, 0);
     EXPECT_EQ(db->displayName, "pg-scratch");
     size_t onPort = 0;
-    for (const auto& row : model->processes())
+    for (const auto& row : model->navigation().processes())
         onPort += row.port == forwarder.ports[0];
     EXPECT_EQ(onPort, 1U) << "no second row for the forwarder";
 
-    model->showTerminal(*web);
+    model->actions().showTerminal(*web);
+    // The log's terminal starts on a worker.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard lock(followMutex);
+            return !followed.empty();
+        },
+        kWaitMs));
+    std::lock_guard lock(followMutex);
     ASSERT_EQ(followed.size(), 1U);
     EXPECT_EQ(followed[0].first, *web->container);
     EXPECT_EQ(followed[0].second, "/home/dev/shop");
-    EXPECT_TRUE(machine.focused.empty()) << "a container has no terminal to bring forward";
+    EXPECT_TRUE(machine.focusesOnce(0).empty()) << "a container has no terminal to bring forward";
 }
 
 TEST_F(ContainerActionsTest, KillStopsTheContainerAndNeverSignalsTheForwarder) {
@@ -101,20 +113,20 @@ TEST_F(ContainerActionsTest, KillStopsTheContainerAndNeverSignalsTheForwarder) {
     const auto web = rowOn(forwarder.ports.at(0));
     ASSERT_TRUE(web && web->container);
 
-    model->kill(*web, false);
+    model->actions().kill(*web, false);
     EXPECT_FALSE(rowOn(web->port)) << "dropped at once";
     EXPECT_EVENTUALLY_EQ(engine.count("POST /containers/" + std::string(kWebId) + "/stop?t=10"),
                          1U);
     // The fake engine lists it still: once the stop has ended, a scan shows it again.
     ASSERT_EVENTUALLY(rowOn(web->port).has_value());
-    model->kill(*rowOn(web->port), true);
+    model->actions().kill(*rowOn(web->port), true);
     EXPECT_EVENTUALLY_EQ(engine.count("POST /containers/" + std::string(kWebId) + "/kill"), 1U);
 
     // Kill-all takes the container rows along, each container once.
     ASSERT_EVENTUALLY(rowOn(web->port).has_value());
-    const auto targets = model->killAllTargets();
+    const auto targets = model->actions().killAllTargets();
     EXPECT_EQ(eachContainerOnce(targets).size(), 1U) << "only the web container is a project's";
-    model->killAllVisibleDevServers();
+    model->actions().killAllVisibleDevServers();
     EXPECT_FALSE(rowOn(web->port)) << "dropped at once";
     EXPECT_EVENTUALLY_EQ(engine.count("POST /containers/" + std::string(kWebId) + "/stop?t=10"),
                          2U);

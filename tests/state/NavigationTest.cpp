@@ -34,7 +34,7 @@ std::vector<PortProcess> sampleRows() {
 
 class NavigationTest : public ::testing::Test {
 protected:
-    NavigationTest() { model.setProcesses(sampleRows()); }
+    NavigationTest() { model.navigation().setProcesses(sampleRows()); }
     FakeMachine machine;
     TarnwickViewModel model{machine.dependencies()};
 };
@@ -62,45 +62,47 @@ TEST_F(NavigationTest, SearchMatchesEveryTermInPortPidNamesDirectoryAndHost) {
         {"nothing-like-this", {}},
     };
     for (const auto& c : cases) {
-        model.setSearchText(c.search);
-        EXPECT_EQ(ids(model.visibleProcesses()), c.visible) << "search '" << c.search << "'";
+        model.navigation().setSearchText(c.search);
+        EXPECT_EQ(ids(model.navigation().visibleProcesses()), c.visible)
+            << "search '" << c.search << "'";
     }
 }
 
 TEST_F(NavigationTest, SelectionFollowsSearchScansAndOpening) {
-    model.setSelectedProcessID("200-9000");
-    model.beginKeyboardNavigation();
-    EXPECT_EQ(model.selectedProcessID(), Id("100-3000"))
+    model.navigation().setSelectedProcessID("200-9000");
+    model.navigation().beginKeyboardNavigation();
+    EXPECT_EQ(model.navigation().selectedProcessID(), Id("100-3000"))
         << "opening by shortcut starts at the first row";
 
-    model.setSelectedProcessID("13000-8080");
-    model.setIsConfirmingKillAll(true);
-    model.setSearchText("node");
-    EXPECT_EQ(model.selectedProcessID(), Id("13000-8080"))
+    model.navigation().setSelectedProcessID("13000-8080");
+    model.navigation().setIsConfirmingKillAll(true);
+    model.navigation().setSearchText("node");
+    EXPECT_EQ(model.navigation().selectedProcessID(), Id("13000-8080"))
         << "a search that keeps the row keeps it";
-    EXPECT_FALSE(model.isConfirmingKillAll());
-    model.setSearchText("shop");
-    EXPECT_EQ(model.selectedProcessID(), Id("100-3000"))
+    EXPECT_FALSE(model.navigation().isConfirmingKillAll());
+    model.navigation().setSearchText("shop");
+    EXPECT_EQ(model.navigation().selectedProcessID(), Id("100-3000"))
         << "a hidden selection goes to the first row";
-    model.setSearchText("");
+    model.navigation().setSearchText("");
 
     // A scan that drops the selected and the pending row.
-    model.setSelectedProcessID("13000-8080");
-    model.setPendingKillID("13000-8080");
+    model.navigation().setSelectedProcessID("13000-8080");
+    model.navigation().setPendingKillID("13000-8080");
     auto rows = sampleRows();
     rows.erase(rows.begin() + 2);
-    model.setProcesses(rows);
-    model.syncSelection(false);
-    EXPECT_EQ(model.selectedProcessID(), Id("100-3000"));
-    EXPECT_EQ(model.pendingKillID(), Id());
+    model.navigation().setProcesses(rows);
+    model.navigation().syncSelection(false);
+    EXPECT_EQ(model.navigation().selectedProcessID(), Id("100-3000"));
+    EXPECT_EQ(model.navigation().pendingKillID(), Id());
 
-    model.setSearchText("shop");
-    model.setIsSearchFieldFocused(true);
+    model.navigation().setSearchText("shop");
+    model.navigation().setIsSearchFieldFocused(true);
     model.menuDidClose();
-    EXPECT_FALSE(model.keyboardNavigationActive());
-    EXPECT_EQ(model.searchText(), "");
-    EXPECT_FALSE(model.isSearchFieldFocused());
-    EXPECT_EQ(model.selectedProcessID(), Id("100-3000")) << "closing keeps the selection";
+    EXPECT_FALSE(model.navigation().keyboardNavigationActive());
+    EXPECT_EQ(model.navigation().searchText(), "");
+    EXPECT_FALSE(model.navigation().isSearchFieldFocused());
+    EXPECT_EQ(model.navigation().selectedProcessID(), Id("100-3000"))
+        << "closing keeps the selection";
 }
 
 TEST_F(NavigationTest, KeysMoveActArmAndBackOut) {
@@ -210,25 +212,25 @@ TEST_F(NavigationTest, KeysMoveActArmAndBackOut) {
         FakeMachine machine;
         TarnwickViewModel model(machine.dependencies());
         QSignalSpy closeRequests(&model, &TarnwickViewModel::closePopoverRequested);
-        model.setProcesses(c.emptyList ? std::vector<PortProcess>{} : sampleRows());
-        if (c.navigating) model.beginKeyboardNavigation();
-        model.setSelectedProcessID(c.selected);
-        model.setPendingKillID(c.pending);
-        model.setIsConfirmingKillAll(c.confirmingAll);
-        model.setIsSearchFieldFocused(c.searchFocused);
+        model.navigation().setProcesses(c.emptyList ? std::vector<PortProcess>{} : sampleRows());
+        if (c.navigating) model.navigation().beginKeyboardNavigation();
+        model.navigation().setSelectedProcessID(c.selected);
+        model.navigation().setPendingKillID(c.pending);
+        model.navigation().setIsConfirmingKillAll(c.confirmingAll);
+        model.navigation().setIsSearchFieldFocused(c.searchFocused);
 
-        EXPECT_EQ(model.handleKeyDown(c.key), c.consumed) << c.name;
+        EXPECT_EQ(model.navigation().handleKeyDown(c.key), c.consumed) << c.name;
         // Opening probes on a worker and comes back later.
         if (!c.opened.empty()) {
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] { return machine.opener->urls.size() >= c.opened.size(); }, kWaitMs))
                 << c.name;
         }
-        EXPECT_EQ(model.selectedProcessID(), c.selectedAfter) << c.name;
-        EXPECT_EQ(model.pendingKillID(), c.pendingAfter) << c.name;
-        EXPECT_EQ(model.isConfirmingKillAll(), c.confirmingAllAfter) << c.name;
+        EXPECT_EQ(model.navigation().selectedProcessID(), c.selectedAfter) << c.name;
+        EXPECT_EQ(model.navigation().pendingKillID(), c.pendingAfter) << c.name;
+        EXPECT_EQ(model.navigation().isConfirmingKillAll(), c.confirmingAllAfter) << c.name;
         EXPECT_EQ(machine.signaller->sent, c.sent) << c.name;
-        EXPECT_EQ(machine.focused.size(), c.focused) << c.name;
+        EXPECT_EQ(machine.focusesOnce(c.focused).size(), c.focused) << c.name;
         EXPECT_EQ(machine.opener->urls, c.opened) << c.name;
         EXPECT_EQ(closeRequests.count(), c.closeRequests + static_cast<int>(c.opened.size()))
             << c.name;

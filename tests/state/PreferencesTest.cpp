@@ -46,15 +46,15 @@ TEST_F(PreferencesTest, FirstLaunchGivesTheDefaultsAndWritesNothing) {
     auto d = machine.dependencies();
     d.preferencesPath = Preferences::defaultPath();
     TarnwickViewModel model(d);
-    EXPECT_FALSE(model.showAll());
-    EXPECT_EQ(model.metricsInterval(), 2.0);
-    EXPECT_TRUE(model.closePopoverAfterAction());
-    EXPECT_TRUE(model.hotKeyEnabled());
-    EXPECT_EQ(model.hotKeyConfig(), (HotKeyConfig{35, 0x900}));
-    EXPECT_FALSE(model.stopWatcherOnKill());
-    EXPECT_TRUE(model.notifyWhenServerStops());
-    EXPECT_FALSE(model.notifyWhenServerStarts());
-    EXPECT_FALSE(model.launchAtLogin());
+    EXPECT_FALSE(model.settings().showAll());
+    EXPECT_EQ(model.settings().metricsInterval(), 2.0);
+    EXPECT_TRUE(model.settings().closePopoverAfterAction());
+    EXPECT_TRUE(model.settings().hotKeyEnabled());
+    EXPECT_EQ(model.settings().hotKeyConfig(), (HotKeyConfig{35, 0x900}));
+    EXPECT_FALSE(model.settings().stopWatcherOnKill());
+    EXPECT_TRUE(model.settings().notifyWhenServerStops());
+    EXPECT_FALSE(model.settings().notifyWhenServerStarts());
+    EXPECT_FALSE(model.settings().launchAtLogin());
     EXPECT_FALSE(fs::exists(folder.path() / "tarnwick")) << "reading creates nothing";
 }
 
@@ -126,32 +126,32 @@ TEST_F(PreferencesTest, EveryAssignmentWritesItsKeyWithItsType) {
     auto d = machine.dependencies();
     d.preferencesPath = file().string();
     TarnwickViewModel model(d);
-    QSignalSpy showAllChanges(&model, &TarnwickViewModel::showAllChanged);
-    QSignalSpy hotKeyChanges(&model, &TarnwickViewModel::hotKeyConfigChanged);
+    QSignalSpy showAllChanges(&model.settings(), &Settings::showAllChanged);
+    QSignalSpy hotKeyChanges(&model.settings(), &Settings::hotKeyConfigChanged);
 
     // Equal values are written and announced too.
-    model.setIsConfirmingKillAll(true);
-    model.setShowAll(false);
+    model.navigation().setIsConfirmingKillAll(true);
+    model.settings().setShowAll(false);
     EXPECT_EQ(showAllChanges.count(), 1);
-    EXPECT_FALSE(model.isConfirmingKillAll());
+    EXPECT_FALSE(model.navigation().isConfirmingKillAll());
     ASSERT_TRUE(QTest::qWaitFor([&] { return machine.sockets->scans() == 1; }, kWaitMs))
         << "showAll starts a scan";
-    model.flushPreferences();
+    model.settings().flushPreferences();
     auto json = readJson(file());
     ASSERT_TRUE(json.is_object());
     EXPECT_TRUE(json["showAll"].is_boolean());
     EXPECT_EQ(json["futureSetting"], nlohmann::json::parse(R"({"kept": [1, 2]})"))
         << "unknown members stay";
 
-    model.setMetricsInterval(2.0);
-    model.setClosePopoverAfterAction(true);
-    model.setHotKeyEnabled(false);
-    model.setHotKeyConfig({35, 0x100});
-    model.setStopWatcherOnKill(true);
-    model.setNotifyWhenServerStops(false);
-    model.setNotifyWhenServerStarts(true);
+    model.settings().setMetricsInterval(2.0);
+    model.settings().setClosePopoverAfterAction(true);
+    model.settings().setHotKeyEnabled(false);
+    model.settings().setHotKeyConfig({35, 0x100});
+    model.settings().setStopWatcherOnKill(true);
+    model.settings().setNotifyWhenServerStops(false);
+    model.settings().setNotifyWhenServerStarts(true);
     EXPECT_EQ(hotKeyChanges.count(), 1);
-    model.flushPreferences();
+    model.settings().flushPreferences();
     json = readJson(file());
     EXPECT_TRUE(json["metricsInterval"].is_number_float());
     EXPECT_EQ(json["metricsInterval"], 2.0);
@@ -166,11 +166,11 @@ TEST_F(PreferencesTest, EveryAssignmentWritesItsKeyWithItsType) {
 
     // A new run reads what this one wrote.
     TarnwickViewModel next(d);
-    EXPECT_FALSE(next.notifyWhenServerStops());
-    EXPECT_TRUE(next.notifyWhenServerStarts());
-    EXPECT_FALSE(next.hotKeyEnabled());
-    EXPECT_EQ(next.hotKeyConfig(), (HotKeyConfig{35, 0x100}));
-    EXPECT_TRUE(next.stopWatcherOnKill());
+    EXPECT_FALSE(next.settings().notifyWhenServerStops());
+    EXPECT_TRUE(next.settings().notifyWhenServerStarts());
+    EXPECT_FALSE(next.settings().hotKeyEnabled());
+    EXPECT_EQ(next.settings().hotKeyConfig(), (HotKeyConfig{35, 0x100}));
+    EXPECT_TRUE(next.settings().stopWatcherOnKill());
 }
 
 TEST_F(PreferencesTest, AssignmentsInQuickSuccessionAllReachTheFileTheLastOneWinning) {
@@ -193,11 +193,11 @@ TEST_F(PreferencesTest, LaunchAtLoginKeepsTheChosenValueWhateverTheLoginItemAnsw
     machine.loginItem->enabled = true;
     machine.loginItem->accept = false;
     TarnwickViewModel model(machine.dependencies());
-    EXPECT_TRUE(model.launchAtLogin()) << "read from the login item";
-    model.setLaunchAtLogin(false);
-    model.setLaunchAtLogin(true);
+    EXPECT_TRUE(model.settings().launchAtLogin()) << "read from the login item";
+    model.settings().setLaunchAtLogin(false);
+    model.settings().setLaunchAtLogin(true);
     EXPECT_EQ(machine.loginItem->calls, (std::vector<bool>{false, true}));
-    EXPECT_TRUE(model.launchAtLogin());
+    EXPECT_TRUE(model.settings().launchAtLogin());
     EXPECT_FALSE(fs::exists(machine.folder.path() / "tarnwick")) << "not a preference";
 }
 

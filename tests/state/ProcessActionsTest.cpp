@@ -31,15 +31,17 @@ PortProcess row(int32_t pid, int64_t port, bool dev = true) {
 struct RealMachine {
     RealMachine() {
         auto d = machine.dependencies();
-        d.sockets = std::make_shared<NativeSocketSource>();
-        d.info = info;
-        d.workingDirectory = [info = info](int32_t pid) { return info->workingDirectory(pid); };
-        d.signaller = std::make_shared<PidfdSignaller>(*info);
+        d.system.discovery.sockets = std::make_shared<NativeSocketSource>();
+        d.system.discovery.info = info;
+        d.system.discovery.workingDirectory = [info = info](int32_t pid) {
+            return info->workingDirectory(pid);
+        };
+        d.system.signaller = std::make_shared<PidfdSignaller>(*info);
         model = std::make_unique<TarnwickViewModel>(d);
-        model->setShowAll(true);
+        model->settings().setShowAll(true);
     }
     std::optional<PortProcess> rowOf(pid_t pid) const {
-        for (const auto& r : model->processes())
+        for (const auto& r : model->navigation().processes())
             if (r.pid == pid) return r;
         return std::nullopt;
     }
@@ -84,7 +86,7 @@ TEST(ProcessActions, KillSignalsTheRowsProcessDropsTheRowAndRescans) {
         RealMachine real;
         auto rowsOf = [&] {
             std::vector<int64_t> found;
-            for (const auto& r : real.model->processes())
+            for (const auto& r : real.model->navigation().processes())
                 if (r.pid == listener.pid()) found.push_back(r.port);
             return found;
         };
@@ -96,8 +98,8 @@ TEST(ProcessActions, KillSignalsTheRowsProcessDropsTheRowAndRescans) {
         }
         const auto target = *real.rowOf(listener.pid());
 
-        QSignalSpy scans(real.model.get(), &TarnwickViewModel::scanFinished);
-        real.model->kill(target, c.force);
+        QSignalSpy scans(&real.model->scanCycle(), &ScanCycle::scanFinished);
+        real.model->actions().kill(target, c.force);
         std::vector<int64_t> others(ports.begin(), ports.end());
         std::erase(others, target.port);
         EXPECT_EQ(rowsOf(), others) << "the row goes at once, the process's other ports stay";
@@ -164,20 +166,20 @@ TEST(ProcessActions, KillAllSignalsEachVisibleDevelopmentProcessOnce) {
         auto d = machine.dependencies();
         d.appPID = self;
         TarnwickViewModel model(d);
-        model.setProcesses({row(100, 3000), row(100, 3001), row(555, 7000), row(13000, 8080),
-                            row(200, 9000, false)});
-        model.setSearchText(c.search);
-        model.setIsConfirmingKillAll(true);
+        model.navigation().setProcesses({row(100, 3000), row(100, 3001), row(555, 7000),
+                                         row(13000, 8080), row(200, 9000, false)});
+        model.navigation().setSearchText(c.search);
+        model.navigation().setIsConfirmingKillAll(true);
         QSignalSpy closeRequests(&model, &TarnwickViewModel::closePopoverRequested);
 
-        model.killAllVisibleDevServers();
+        model.actions().killAllVisibleDevServers();
         auto sent = machine.signaller->sent;
         std::sort(sent.begin(), sent.end());
         EXPECT_EQ(sent, c.sent) << c.search;
-        auto left = ids(model.processes());
+        auto left = ids(model.navigation().processes());
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, c.left) << c.search;
-        EXPECT_FALSE(model.isConfirmingKillAll()) << c.search;
+        EXPECT_FALSE(model.navigation().isConfirmingKillAll()) << c.search;
         EXPECT_EQ(closeRequests.count(), 0) << "kills never close the panel";
     }
 }
@@ -200,11 +202,11 @@ TEST(ProcessActions, OpenInBrowserProbesTheSchemeAndClosesWhenAsked) {
     for (const auto& c : cases) {
         FakeMachine machine;
         auto d = machine.dependencies();
-        d.schemeProbe = LocalServerProbe::scheme;
+        d.system.schemeProbe = LocalServerProbe::scheme;
         TarnwickViewModel model(d);
-        model.setClosePopoverAfterAction(c.closeAfterAction);
+        model.settings().setClosePopoverAfterAction(c.closeAfterAction);
         QSignalSpy closeRequests(&model, &TarnwickViewModel::closePopoverRequested);
-        model.openInBrowser(c.port);
+        model.actions().openInBrowser(c.port);
         EXPECT_TRUE(machine.opener->urls.empty()) << "the probe runs off the caller's thread";
         ASSERT_TRUE(QTest::qWaitFor([&] { return !machine.opener->urls.empty(); }, kWaitMs));
         EXPECT_EQ(machine.opener->urls, std::vector<std::string>{c.url});
@@ -216,7 +218,7 @@ TEST(ProcessActions, OpenInBrowserProbesTheSchemeAndClosesWhenAsked) {
     FakeMachine machine;
     TarnwickViewModel model(machine.dependencies());
     QSignalSpy closeRequests(&model, &TarnwickViewModel::closePopoverRequested);
-    model.openInBrowser(70000);
+    model.actions().openInBrowser(70000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return closeRequests.count() == 1; }, kWaitMs));
     EXPECT_TRUE(machine.opener->urls.empty());
 }
@@ -231,15 +233,15 @@ TEST(ProcessActions, QuittingDoesNotWaitForAProbeAndDropsItsAnswer) {
     const std::weak_ptr<int> work = inFlight;
     FakeMachine machine;
     auto d = machine.dependencies();
-    d.schemeProbe = [released = release->get_future().share(), answered,
-                     inFlight = std::move(inFlight)](int64_t, double) {
+    d.system.schemeProbe = [released = release->get_future().share(), answered,
+                            inFlight = std::move(inFlight)](int64_t, double) {
         released.wait_for(std::chrono::seconds(30));
         *answered = true;
         return std::string("https");
     };
     auto model = std::make_unique<TarnwickViewModel>(d);
-    d.schemeProbe = nullptr;
-    model->openInBrowser(3000);
+    d.system.schemeProbe = nullptr;
+    model->actions().openInBrowser(3000);
     model.reset();
     EXPECT_FALSE(*answered) << "the destructor waited for the probe";
     release->set_value();
@@ -257,10 +259,10 @@ TEST(ProcessActions, OpensTheUrlThroughXdgOpenAndTheBrowserVariable) {
 
     FakeMachine machine;
     auto d = machine.dependencies();
-    d.schemeProbe = LocalServerProbe::scheme;
-    d.urlOpener = std::make_shared<XdgUrlOpener>();
+    d.system.schemeProbe = LocalServerProbe::scheme;
+    d.system.urlOpener = std::make_shared<XdgUrlOpener>();
     TarnwickViewModel model(d);
-    model.openInBrowser(plain.ports()[0]);
+    model.actions().openInBrowser(plain.ports()[0]);
     // The probe's answer comes back through the event loop, which qWaitFor turns.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !browser.opened().empty(); }, kWaitMs));
     EXPECT_EQ(browser.waitFor(1), "http://localhost:" + std::to_string(plain.ports()[0]) + "\n");
@@ -270,17 +272,18 @@ TEST(ProcessActions, ShowTerminalHandsOverTheRowsHost) {
     for (const bool close : {true, false}) {
         FakeMachine machine;
         TarnwickViewModel model(machine.dependencies());
-        model.setClosePopoverAfterAction(close);
+        model.settings().setClosePopoverAfterAction(close);
         QSignalSpy closeRequests(&model, &TarnwickViewModel::closePopoverRequested);
         auto r = row(42, 3000);
         r.terminal = {TerminalKind::iterm, "pts/4"};
         r.cwd = "/home/dev/shop";
-        model.showTerminal(r);
-        ASSERT_EQ(machine.focused.size(), 1u);
-        EXPECT_EQ(machine.focused[0].kind, TerminalKind::iterm);
-        EXPECT_EQ(machine.focused[0].tty, "pts/4");
-        EXPECT_EQ(machine.focused[0].cwd, "/home/dev/shop");
-        EXPECT_EQ(machine.focused[0].pid, 42);
+        model.actions().showTerminal(r);
+        const auto focused = machine.focusesOnce(1);
+        ASSERT_EQ(focused.size(), 1u);
+        EXPECT_EQ(focused[0].kind, TerminalKind::iterm);
+        EXPECT_EQ(focused[0].tty, "pts/4");
+        EXPECT_EQ(focused[0].cwd, "/home/dev/shop");
+        EXPECT_EQ(focused[0].pid, 42);
         EXPECT_EQ(closeRequests.count(), close ? 1 : 0);
     }
 }

@@ -51,19 +51,20 @@ protected:
 };
 
 TEST_F(ScanCycleTest, RowsPerPortWithCachesFilledOncePerProcessAndPruned) {
-    QSignalSpy published(&model, &TarnwickViewModel::processesChanged);
+    QSignalSpy published(&model.navigation(), &Navigation::processesChanged);
     ASSERT_TRUE(scanOnce(model));
 
     // The non-development postgres is filtered, process 30 gave no sample; equal ports keep
     // the lister's order.
-    EXPECT_EQ(ids(model.processes()), (std::vector<std::string>{"10-3000", "40-3000", "10-3001"}));
+    EXPECT_EQ(ids(model.navigation().processes()),
+              (std::vector<std::string>{"10-3000", "40-3000", "10-3001"}));
     EXPECT_EQ(published.count(), 1) << "one publication per scan";
-    EXPECT_FALSE(model.isScanning());
-    EXPECT_EQ(model.processes()[0].displayName, "shop");
-    EXPECT_EQ(model.processes()[0].terminal.tty, "pts/10");
-    EXPECT_EQ(keys(model.nameCache()), (std::vector<int32_t>{10, 40}));
-    EXPECT_EQ(keys(model.terminalCache()), (std::vector<int32_t>{10, 40}));
-    EXPECT_EQ(keys(model.metrics().previous), (std::vector<int32_t>{10, 40}));
+    EXPECT_FALSE(model.scanCycle().isScanning());
+    EXPECT_EQ(model.navigation().processes()[0].displayName, "shop");
+    EXPECT_EQ(model.navigation().processes()[0].terminal.tty, "pts/10");
+    EXPECT_EQ(keys(model.scanCycle().pipeline().nameCache), (std::vector<int32_t>{10, 40}));
+    EXPECT_EQ(keys(model.scanCycle().pipeline().terminalCache), (std::vector<int32_t>{10, 40}));
+    EXPECT_EQ(keys(model.scanCycle().pipeline().metrics.previous), (std::vector<int32_t>{10, 40}));
 
     ASSERT_TRUE(scanOnce(model));
     EXPECT_EQ(lookups(10), 1) << "the name cache serves later scans";
@@ -72,10 +73,10 @@ TEST_F(ScanCycleTest, RowsPerPortWithCachesFilledOncePerProcessAndPruned) {
     EXPECT_EQ(machine.detections[20], 0) << "a filtered process is never inspected further";
 
     // Show all: the assignment itself starts the scan.
-    QSignalSpy finished(&model, &TarnwickViewModel::scanFinished);
-    model.setShowAll(true);
+    QSignalSpy finished(&model.scanCycle(), &ScanCycle::scanFinished);
+    model.settings().setShowAll(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, kWaitMs));
-    EXPECT_EQ(ids(model.processes()),
+    EXPECT_EQ(ids(model.navigation().processes()),
               (std::vector<std::string>{"10-3000", "40-3000", "10-3001", "20-5432"}));
 
     // Pid 10 is reused by a new process in another folder: nothing of the old one survives.
@@ -85,46 +86,46 @@ TEST_F(ScanCycleTest, RowsPerPortWithCachesFilledOncePerProcessAndPruned) {
         return 0;
     });
     ASSERT_TRUE(scanOnce(model));
-    EXPECT_EQ(model.processes()[0].displayName, "other");
+    EXPECT_EQ(model.navigation().processes()[0].displayName, "other");
     EXPECT_EQ(lookups(10), 2);
     EXPECT_EQ(machine.detections[10], 2);
 
     // No sockets: everything empties.
     machine.sockets->setPorts({});
     ASSERT_TRUE(scanOnce(model));
-    EXPECT_TRUE(model.processes().empty());
-    EXPECT_TRUE(model.nameCache().empty());
-    EXPECT_TRUE(model.terminalCache().empty());
-    EXPECT_TRUE(model.metrics().previous.empty());
+    EXPECT_TRUE(model.navigation().processes().empty());
+    EXPECT_TRUE(model.scanCycle().pipeline().nameCache.empty());
+    EXPECT_TRUE(model.scanCycle().pipeline().terminalCache.empty());
+    EXPECT_TRUE(model.scanCycle().pipeline().metrics.previous.empty());
 }
 
 TEST_F(ScanCycleTest, TimerTicksDuringAScanAreDroppedButRescansRunAtOnce) {
-    QSignalSpy finished(&model, &TarnwickViewModel::scanFinished);
+    QSignalSpy finished(&model.scanCycle(), &ScanCycle::scanFinished);
     std::optional<bool> scanningAtFirstEnd;
-    QObject::connect(&model, &TarnwickViewModel::scanFinished, [&] {
-        if (!scanningAtFirstEnd) scanningAtFirstEnd = model.isScanning();
+    QObject::connect(&model.scanCycle(), &ScanCycle::scanFinished, [&] {
+        if (!scanningAtFirstEnd) scanningAtFirstEnd = model.scanCycle().isScanning();
     });
-    model.setMetricsInterval(0.02);
+    model.settings().setMetricsInterval(0.02);
     machine.sockets->hold(true);
-    model.refresh();
+    model.scanCycle().refresh();
     ASSERT_TRUE(QTest::qWaitFor([&] { return machine.sockets->scans() == 1; }, kWaitMs));
-    EXPECT_TRUE(model.isScanning());
+    EXPECT_TRUE(model.scanCycle().isScanning());
 
     // Fast ticks while the lister is held find the scan running and do nothing.
-    QSignalSpy scanningChanges(&model, &TarnwickViewModel::isScanningChanged);
-    model.setIsMenuOpen(true);
-    model.startFastTimer();
-    ASSERT_NE(model.fastTimer(), nullptr);
-    QSignalSpy ticks(model.fastTimer(), &QTimer::timeout);
-    model.periodicRefresh();
+    QSignalSpy scanningChanges(&model.scanCycle(), &ScanCycle::isScanningChanged);
+    model.navigation().setIsMenuOpen(true);
+    model.scanCycle().startFastTimer();
+    ASSERT_NE(model.scanCycle().fastTimer(), nullptr);
+    QSignalSpy ticks(model.scanCycle().fastTimer(), &QTimer::timeout);
+    model.scanCycle().periodicRefresh();
     // However loaded the machine, several ticks have come and gone.
     ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 5; }, kWaitMs));
     EXPECT_EQ(scanningChanges.count(), 0) << "no tick started a scan";
-    EXPECT_FALSE(model.isPeriodicScanRunning());
+    EXPECT_FALSE(model.scanCycle().isPeriodicScanRunning());
 
     // A rescan has no guard: it starts a second scan at once, whose lister runs after the
     // first one's.
-    model.refresh();
+    model.scanCycle().refresh();
     EXPECT_EQ(scanningChanges.count(), 1);
     machine.sockets->hold(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 2; }, kWaitMs));
@@ -134,57 +135,57 @@ TEST_F(ScanCycleTest, TimerTicksDuringAScanAreDroppedButRescansRunAtOnce) {
     // Free of scans, the fast timer's ticks scan again.
     ASSERT_TRUE(QTest::qWaitFor([&] { return machine.sockets->scans() >= 5; }, kWaitMs));
     model.menuDidClose();
-    EXPECT_EQ(model.fastTimer(), nullptr);
-    EXPECT_FALSE(model.isMenuOpen());
+    EXPECT_EQ(model.scanCycle().fastTimer(), nullptr);
+    EXPECT_FALSE(model.navigation().isMenuOpen());
 }
 
 TEST_F(ScanCycleTest, OverlappingScansLookDirectoriesUpOffTheMainThread) {
-    QSignalSpy finished(&model, &TarnwickViewModel::scanFinished);
-    model.setShowAll(true);
+    QSignalSpy finished(&model.scanCycle(), &ScanCycle::scanFinished);
+    model.settings().setShowAll(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kWaitMs));
-    ASSERT_TRUE(model.nameCache().contains(20));
+    ASSERT_TRUE(model.scanCycle().pipeline().nameCache.contains(20));
     // Process 20 stops answering its sample: the next scan to assemble prunes it.
     machine.table->edit(
         [](FakeProcessTable& t) { return t.processes[20].counters.startSeconds = 0; });
     machine.sockets->hold(true);
     const int before = machine.sockets->scans();
-    model.refresh();
+    model.scanCycle().refresh();
     ASSERT_TRUE(QTest::qWaitFor([&] { return machine.sockets->scans() == before + 1; }, kWaitMs));
     // This one starts while 20 is still cached, and assembles after the first pruned it.
-    model.refresh();
+    model.scanCycle().refresh();
     machine.sockets->hold(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 3; }, kWaitMs));
     EXPECT_EQ(machine.mainThreadLookups.load(), 0);
-    EXPECT_FALSE(model.nameCache().contains(20));
+    EXPECT_FALSE(model.scanCycle().pipeline().nameCache.contains(20));
 }
 
 TEST_F(ScanCycleTest, MonitoringScansAfterReturningAndTheFastTimerFollowsTheInterval) {
-    model.startMonitoring();
+    model.scanCycle().startMonitoring();
     EXPECT_EQ(machine.sockets->scans(), 0) << "the first scan begins after startMonitoring returns";
-    ASSERT_NE(model.slowTimer(), nullptr);
-    EXPECT_EQ(model.slowTimer()->interval(), 10000);
-    EXPECT_TRUE(model.slowTimer()->isActive());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.processes().empty(); }, kWaitMs));
+    ASSERT_NE(model.scanCycle().slowTimer(), nullptr);
+    EXPECT_EQ(model.scanCycle().slowTimer()->interval(), 10000);
+    EXPECT_TRUE(model.scanCycle().slowTimer()->isActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.navigation().processes().empty(); }, kWaitMs));
 
     // Panel closed: the interval is only stored.
-    model.setMetricsInterval(3);
-    EXPECT_EQ(model.fastTimer(), nullptr);
+    model.settings().setMetricsInterval(3);
+    EXPECT_EQ(model.scanCycle().fastTimer(), nullptr);
 
-    model.setIsMenuOpen(true);
-    model.startFastTimer();
-    ASSERT_NE(model.fastTimer(), nullptr);
-    EXPECT_EQ(model.fastTimer()->interval(), 3000);
-    QPointer<const QTimer> first(model.fastTimer());
+    model.navigation().setIsMenuOpen(true);
+    model.scanCycle().startFastTimer();
+    ASSERT_NE(model.scanCycle().fastTimer(), nullptr);
+    EXPECT_EQ(model.scanCycle().fastTimer()->interval(), 3000);
+    QPointer<const QTimer> first(model.scanCycle().fastTimer());
 
-    model.setMetricsInterval(5);
+    model.settings().setMetricsInterval(5);
     EXPECT_TRUE(first.isNull()) << "the old fast timer is gone";
-    ASSERT_NE(model.fastTimer(), nullptr);
-    EXPECT_EQ(model.fastTimer()->interval(), 5000);
-    EXPECT_TRUE(model.fastTimer()->isActive());
+    ASSERT_NE(model.scanCycle().fastTimer(), nullptr);
+    EXPECT_EQ(model.scanCycle().fastTimer()->interval(), 5000);
+    EXPECT_TRUE(model.scanCycle().fastTimer()->isActive());
 
     model.menuDidClose();
-    EXPECT_EQ(model.fastTimer(), nullptr);
-    EXPECT_TRUE(model.slowTimer()->isActive()) << "the slow timer keeps running";
+    EXPECT_EQ(model.scanCycle().fastTimer(), nullptr);
+    EXPECT_TRUE(model.scanCycle().slowTimer()->isActive()) << "the slow timer keeps running";
 }
 
 TEST(ScanCycleOnRealProcesses, ListsARealListenerOnEachOfItsPorts) {
@@ -193,16 +194,18 @@ TEST(ScanCycleOnRealProcesses, ListsARealListenerOnEachOfItsPorts) {
     auto info = std::make_shared<LinuxProcessInfo>();
     FakeMachine machine;
     auto dependencies = machine.dependencies();
-    dependencies.sockets = std::make_shared<NativeSocketSource>();
-    dependencies.info = info;
-    dependencies.workingDirectory = [info](int32_t pid) { return info->workingDirectory(pid); };
+    dependencies.system.discovery.sockets = std::make_shared<NativeSocketSource>();
+    dependencies.system.discovery.info = info;
+    dependencies.system.discovery.workingDirectory = [info](int32_t pid) {
+        return info->workingDirectory(pid);
+    };
     TarnwickViewModel model(dependencies);
-    model.setShowAll(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.processes().empty(); }, kWaitMs));
+    model.settings().setShowAll(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.navigation().processes().empty(); }, kWaitMs));
     ASSERT_TRUE(scanOnce(model));
 
     std::vector<int64_t> ports;
-    for (const auto& row : model.processes())
+    for (const auto& row : model.navigation().processes())
         if (row.pid == listener.pid()) {
             ports.push_back(row.port);
             EXPECT_EQ(row.command, "python3");
@@ -214,7 +217,7 @@ TEST(ScanCycleOnRealProcesses, ListsARealListenerOnEachOfItsPorts) {
     EXPECT_EQ(ports, expected);
     EXPECT_EQ(machine.detections[listener.pid()], 1) << "one terminal detection for both ports";
     EXPECT_TRUE(
-        std::is_sorted(model.processes().begin(), model.processes().end(),
+        std::is_sorted(model.navigation().processes().begin(), model.navigation().processes().end(),
                        [](const PortProcess& a, const PortProcess& b) { return a.port < b.port; }));
 }
 

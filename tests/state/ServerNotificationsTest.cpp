@@ -54,10 +54,10 @@ protected:
         machine.addProcess(12, "node", "/home/dev/api");
         machine.sockets->setPorts({{10, "node", 3000}, {11, "node", 4000}, {12, "node", 5000}});
         ASSERT_TRUE(scanOnce(model));
-        ASSERT_EQ(model.processes().size(), 3u);
+        ASSERT_EQ(model.navigation().processes().size(), 3u);
     }
     const PortProcess& rowAt(int64_t port) const {
-        for (const auto& row : model.processes())
+        for (const auto& row : model.navigation().processes())
             if (row.port == port) return row;
         throw std::runtime_error("no row");
     }
@@ -87,17 +87,18 @@ TEST_F(ServerNotificationsTest, AServerThatEndsOnItsOwnIsToldWithItsPanesLastLin
 
     // "Show terminal" goes to the gone server's terminal, as the row's action would.
     notifier->choose("blog:4000", "terminal");
-    ASSERT_EQ(machine.focused.size(), 1u);
-    EXPECT_EQ(machine.focused[0].tty, "pts/11");
-    EXPECT_EQ(machine.focused[0].cwd, "/home/dev/blog");
+    const auto focused = machine.focusesOnce(1);
+    ASSERT_EQ(focused.size(), 1u);
+    EXPECT_EQ(focused[0].tty, "pts/11");
+    EXPECT_EQ(focused[0].cwd, "/home/dev/blog");
     notifier->choose("nobody:1", "terminal");
-    EXPECT_EQ(machine.focused.size(), 1u);
+    EXPECT_EQ(machine.focusesOnce(1).size(), 1u);
 }
 
 TEST_F(ServerNotificationsTest, WhatThePanelKillsIsNeverTold) {
     // The panel kills two; the third goes on its own in the same moment.
-    model.kill(rowAt(3000), false);
-    model.kill(rowAt(4000), true);
+    model.actions().kill(rowAt(3000), false);
+    model.actions().kill(rowAt(4000), true);
     machine.sockets->setPorts({});
     ASSERT_TRUE(scanOnce(model));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !notifier->shown.empty(); }, kWaitMs));
@@ -109,8 +110,8 @@ TEST_F(ServerNotificationsTest, WhatThePanelKillsIsNeverTold) {
     machine.addProcess(14, "node", "/home/dev/docs");
     machine.sockets->setPorts({{13, "node", 6000}, {14, "node", 7000}});
     ASSERT_TRUE(scanOnce(model));
-    model.setSearchText("next");
-    model.killAllVisibleDevServers();
+    model.navigation().setSearchText("next");
+    model.actions().killAllVisibleDevServers();
     machine.sockets->setPorts({});
     ASSERT_TRUE(scanOnce(model));
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifier->shown.size() == 2; }, kWaitMs));
@@ -140,8 +141,8 @@ TEST_F(ServerNotificationsTest, ANewServerIsToldOnlyWhenAskedAndOpensAsTheRowWou
     ASSERT_TRUE(scanOnce(model));
     EXPECT_TRUE(notifier->shown.empty()) << "off by default";
 
-    model.setNotifyWhenServerStarts(true);
-    model.setNotifyWhenServerStops(false);
+    model.settings().setNotifyWhenServerStarts(true);
+    model.settings().setNotifyWhenServerStops(false);
     machine.addProcess(14, "node", "/home/dev/docs");
     machine.sockets->setPorts({{13, "node", 5173}, {14, "node", 8080}});
     ASSERT_TRUE(scanOnce(model));

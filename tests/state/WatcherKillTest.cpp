@@ -52,15 +52,16 @@ TEST(WatcherKill, ThePanelsKillsSignalTheWatcherFirstWhenThePreferenceAsks) {
     for (const auto& c : cases) {
         FakeMachine machine;
         TarnwickViewModel model(machine.dependencies());
-        model.setStopWatcherOnKill(c.stopWatcher);
+        model.settings().setStopWatcherOnKill(c.stopWatcher);
         auto other = watchedRow(200, 9000, 92);
         other.isDevelopmentProcess = false;
-        model.setProcesses({watchedRow(100, 3000, 90), watchedRow(101, 3001, 90),
-                            watchedRow(102, 3002, 91), watchedRow(103, 3003, std::nullopt), other});
+        model.navigation().setProcesses({watchedRow(100, 3000, 90), watchedRow(101, 3001, 90),
+                                         watchedRow(102, 3002, 91),
+                                         watchedRow(103, 3003, std::nullopt), other});
         if (c.all)
-            model.killAllVisibleDevServers();
+            model.actions().killAllVisibleDevServers();
         else
-            model.kill(model.processes().front(), c.force);
+            model.actions().kill(model.navigation().processes().front(), c.force);
         EXPECT_EQ(machine.signaller->sent, c.sent) << c.label;
     }
 }
@@ -74,11 +75,11 @@ TEST(WatcherKill, AServerUnderAWatcherComesBackUnlessTheWatcherIsStoppedFirst) {
         d.preferencesPath = folder.str() + "/preferences.json";
         d.rescanDelay = 0.05;
         TarnwickViewModel model(d);
-        model.setShowAll(true);
-        model.setStopWatcherOnKill(stopWatcher);
+        model.settings().setShowAll(true);
+        model.settings().setStopWatcherOnKill(stopWatcher);
         WatchedListener watched(freePort());
         auto rowOnPort = [&]() -> std::optional<PortProcess> {
-            for (const auto& row : model.processes())
+            for (const auto& row : model.navigation().processes())
                 if (row.port == watched.port()) return row;
             return std::nullopt;
         };
@@ -87,7 +88,7 @@ TEST(WatcherKill, AServerUnderAWatcherComesBackUnlessTheWatcherIsStoppedFirst) {
         EXPECT_EQ(first.watcher->pid, watched.watcher().pid());
         EXPECT_EQ(first.watcher->name, "nodemon");
 
-        model.kill(first, false);
+        model.actions().kill(first, false);
         if (!stopWatcher) {
             ASSERT_EVENTUALLY(scanOnce(model) && rowOnPort() && rowOnPort()->pid != first.pid)
                 << "the watcher starts the server again, under a new pid";

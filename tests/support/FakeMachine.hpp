@@ -108,38 +108,63 @@ struct FakeMachine {
         loginItem = std::make_shared<FakeLoginItem>();
     }
 
-    TarnwickViewModel::Dependencies dependencies() {
-        TarnwickViewModel::Dependencies d;
-        d.sockets = sockets;
-        d.info = table;
+    struct Focus {
+        TerminalKind kind;
+        std::optional<std::string> tty;
+        std::optional<std::string> cwd;
+        int32_t pid;
+    };
+
+    SystemParts systemParts() {
+        SystemParts parts;
+        DiscoverySources& discovery = parts.discovery;
+        discovery.sockets = sockets;
+        discovery.info = table;
         auto info = table;
-        d.workingDirectory = [this, info](int32_t pid) {
+        discovery.workingDirectory = [this, info](int32_t pid) {
             if (QThread::currentThread() == QCoreApplication::instance()->thread())
                 ++mainThreadLookups;
             return info->workingDirectory(pid);
         };
-        d.detectTerminal = [this](int32_t pid) {
+        discovery.detectTerminal = [this](int32_t pid) {
             ++detections[pid];
             return TerminalInfo{TerminalKind::terminal, "pts/" + std::to_string(pid)};
         };
-        d.preferencesPath = folder.str() + "/tarnwick/preferences.json";
-        d.loginItem = loginItem;
-        d.focusTerminal = [this](TerminalKind kind, const std::optional<std::string>& tty,
-                                 const std::optional<std::string>& cwd, int32_t pid,
-                                 std::function<void(const TerminalOutcome&)> done) {
+        parts.loginItem = loginItem;
+        parts.activateTerminal = [this](TerminalKind kind, const std::optional<std::string>& tty,
+                                        const std::optional<std::string>& cwd, int32_t pid) {
+            std::lock_guard lock(focusMutex);
             focused.push_back({kind, tty, cwd, pid});
-            done(focusOutcome);
+            return focusOutcome;
         };
-        d.schemeProbe = [this](int64_t port, double timeout) {
+        parts.schemeProbe = [this](int64_t port, double timeout) {
             std::lock_guard lock(probeMutex);
             probed.emplace_back(port, timeout);
             return scheme;
         };
-        d.urlOpener = opener;
-        d.signaller = signaller;
-        d.slowInterval = 10.0;
-        d.rescanDelay = 0.05;
-        return d;
+        parts.urlOpener = opener;
+        parts.signaller = signaller;
+        return parts;
+    }
+
+    TarnwickViewModel::Dependencies dependencies() {
+        return {.system = systemParts(),
+                .preferencesPath = folder.str() + "/tarnwick/preferences.json",
+                .slowInterval = 10.0,
+                .rescanDelay = 0.05};
+    }
+
+    // The terminal actions so far, once `count` of them have come from the workers (or the
+    // wait is over: the caller checks the number).
+    std::vector<Focus> focusesOnce(size_t count) {
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                std::lock_guard lock(focusMutex);
+                return focused.size() >= count;
+            },
+            kWaitMs));
+        std::lock_guard lock(focusMutex);
+        return focused;
     }
 
     // A process with a start time the kill checks can compare.
@@ -152,13 +177,6 @@ struct FakeMachine {
         });
     }
 
-    struct Focus {
-        TerminalKind kind;
-        std::optional<std::string> tty;
-        std::optional<std::string> cwd;
-        int32_t pid;
-    };
-
     TempDir folder;
     std::shared_ptr<GatedSockets> sockets;
     std::shared_ptr<LockedProcessTable> table;
@@ -167,6 +185,7 @@ struct FakeMachine {
     std::shared_ptr<FakeLoginItem> loginItem;
     std::map<int32_t, int> detections;
     std::atomic<int> mainThreadLookups{0}; // working directories looked up on the main thread
+    std::mutex focusMutex;                 // the terminal actions run on a worker
     std::vector<Focus> focused;
     TerminalOutcome focusOutcome; // what a row's terminal action comes to
     std::mutex probeMutex;
@@ -176,8 +195,8 @@ struct FakeMachine {
 
 // Runs one refresh to its end.
 inline bool scanOnce(TarnwickViewModel& model) {
-    QSignalSpy finished(&model, &TarnwickViewModel::scanFinished);
-    model.refresh();
+    QSignalSpy finished(&model.scanCycle(), &ScanCycle::scanFinished);
+    model.scanCycle().refresh();
     return QTest::qWaitFor([&] { return !finished.isEmpty(); }, kWaitMs);
 }
 

@@ -4,6 +4,7 @@
 #include "discovery/ProcessInfoSource.hpp"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -84,6 +85,11 @@ private:
         return it != processes.end() && it->second.readable ? &it->second : nullptr;
     }
 };
+
+// A part the test keeps on its stack, handed to what takes shared ones without owning it.
+template <typename Part> std::shared_ptr<Part> borrowed(Part& part) {
+    return std::shared_ptr<Part>(std::shared_ptr<Part>{}, &part);
+}
 
 // A socket source that returns what the test scripted.
 class ScriptedSockets : public ListeningSocketSource {

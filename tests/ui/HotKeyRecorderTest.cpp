@@ -26,7 +26,7 @@ struct RecorderFixture {
     RecorderFixture() {
         auto* layout = new QVBoxLayout(&window);
         field = new QLineEdit;
-        recorder = new HotKeyRecorder(*machine.model, nullptr);
+        recorder = new HotKeyRecorder(machine.model->settings(), nullptr);
         layout->addWidget(field);
         layout->addWidget(recorder);
         EXPECT_TRUE(testing::showActive(window));
@@ -37,11 +37,12 @@ struct RecorderFixture {
     TarnwickViewModel& model() { return *machine.model; }
     // The shortcut a fresh view model reads from the preferences written so far.
     HotKeyConfig stored() {
-        model().flushPreferences();
-        return TarnwickViewModel(machine.dependencies()).hotKeyConfig();
+        model().settings().flushPreferences();
+        return TarnwickViewModel(machine.dependencies()).settings().hotKeyConfig();
     }
     QString shortcutText() const {
-        return QString::fromStdString(displayString(machine.model->hotKeyConfig(), nullptr));
+        return QString::fromStdString(
+            displayString(machine.model->settings().hotKeyConfig(), nullptr));
     }
 
     testing::MenuMachine machine;
@@ -58,14 +59,14 @@ TEST(HotKeyRecorder, ClickStartsAndEndsRecording) {
     EXPECT_GE(f.recorder->sizeHint().width(), HotKeyRecorder::minimumLabelWidth);
 
     f.click();
-    EXPECT_TRUE(f.model().isRecordingHotKey());
+    EXPECT_TRUE(f.model().settings().isRecordingHotKey());
     EXPECT_TRUE(f.recorder->isMonitoring());
     EXPECT_EQ(f.recorder->text(), kRecording);
 
     f.click();
-    EXPECT_FALSE(f.model().isRecordingHotKey());
+    EXPECT_FALSE(f.model().settings().isRecordingHotKey());
     EXPECT_FALSE(f.recorder->isMonitoring());
-    EXPECT_EQ(f.model().hotKeyConfig(), defaultShortcut);
+    EXPECT_EQ(f.model().settings().hotKeyConfig(), defaultShortcut);
     EXPECT_EQ(f.recorder->text(), f.shortcutText());
 }
 
@@ -101,13 +102,13 @@ TEST(HotKeyRecorder, KeyPressesWhileRecording) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecorderFixture f;
-        QSignalSpy configChanges(&f.model(), &TarnwickViewModel::hotKeyConfigChanged);
+        QSignalSpy configChanges(&f.model().settings(), &Settings::hotKeyConfigChanged);
         f.click();
         f.field->setFocus();
         QTest::keyClick(f.field, c.key, c.modifiers);
-        EXPECT_EQ(f.model().isRecordingHotKey(), c.stillRecording);
+        EXPECT_EQ(f.model().settings().isRecordingHotKey(), c.stillRecording);
         EXPECT_EQ(f.recorder->isMonitoring(), c.stillRecording);
-        EXPECT_EQ(f.model().hotKeyConfig(), c.result);
+        EXPECT_EQ(f.model().settings().hotKeyConfig(), c.result);
         EXPECT_EQ(f.recorder->text(), c.stillRecording ? kRecording : f.shortcutText());
         EXPECT_TRUE(f.field->text().isEmpty()) << "the press reached the field";
         const bool recorded = !c.stillRecording && c.key != Qt::Key_Escape;
@@ -119,13 +120,14 @@ TEST(HotKeyRecorder, KeyPressesWhileRecording) {
 TEST(HotKeyRecorder, StoresTheShortcutBeforeRecordingEnds) {
     RecorderFixture f;
     std::vector<std::string> effects;
-    QObject::connect(&f.model(), &TarnwickViewModel::hotKeyConfigChanged, [&] {
-        effects.push_back(f.model().isRecordingHotKey() ? "config while recording"
-                                                        : "config after recording");
+    QObject::connect(&f.model().settings(), &Settings::hotKeyConfigChanged, [&] {
+        effects.push_back(f.model().settings().isRecordingHotKey() ? "config while recording"
+                                                                   : "config after recording");
     });
     f.click();
-    QObject::connect(&f.model(), &TarnwickViewModel::isRecordingHotKeyChanged,
-                     [&] { effects.push_back(f.model().isRecordingHotKey() ? "start" : "stop"); });
+    QObject::connect(&f.model().settings(), &Settings::isRecordingHotKeyChanged, [&] {
+        effects.push_back(f.model().settings().isRecordingHotKey() ? "start" : "stop");
+    });
     QTest::keyClick(f.field, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(effects, (std::vector<std::string>{"config while recording", "stop"}));
 }
@@ -140,7 +142,7 @@ TEST(HotKeyRecorder, SwallowsTheWindowsShortcutsWhileRecording) {
     f.click();
     QTest::keyClick(f.field, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_TRUE(triggered.isEmpty());
-    EXPECT_EQ(f.model().hotKeyConfig(), (HotKeyConfig{40, 0x1800}));
+    EXPECT_EQ(f.model().settings().hotKeyConfig(), (HotKeyConfig{40, 0x1800}));
     // Idle again, the window's shortcut works as before.
     QTest::keyClick(f.field, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(triggered.size(), 1);
@@ -153,8 +155,10 @@ TEST(HotKeyRecorder, EndsWhenTheShortcutIsTurnedOffOrTheControlGoes) {
         bool stillRecording;
     };
     const std::vector<Case> cases{
-        {"preference off", [](RecorderFixture& f) { f.model().setHotKeyEnabled(false); }, false},
-        {"preference on again", [](RecorderFixture& f) { f.model().setHotKeyEnabled(true); }, true},
+        {"preference off", [](RecorderFixture& f) { f.model().settings().setHotKeyEnabled(false); },
+         false},
+        {"preference on again",
+         [](RecorderFixture& f) { f.model().settings().setHotKeyEnabled(true); }, true},
         {"hidden", [](RecorderFixture& f) { f.recorder->hide(); }, false},
         {"window closed", [](RecorderFixture& f) { f.window.close(); }, false},
         {"destroyed",
@@ -169,11 +173,11 @@ TEST(HotKeyRecorder, EndsWhenTheShortcutIsTurnedOffOrTheControlGoes) {
         RecorderFixture f;
         f.click();
         c.act(f);
-        EXPECT_EQ(f.model().isRecordingHotKey(), c.stillRecording);
+        EXPECT_EQ(f.model().settings().isRecordingHotKey(), c.stillRecording);
         if (f.recorder) {
             EXPECT_EQ(f.recorder->isMonitoring(), c.stillRecording);
         }
-        EXPECT_EQ(f.model().hotKeyConfig(), defaultShortcut);
+        EXPECT_EQ(f.model().settings().hotKeyConfig(), defaultShortcut);
         // Nothing is captured any more once recording has ended.
         QTest::keyClick(f.field, Qt::Key_K);
         EXPECT_EQ(f.field->text(), c.stillRecording ? "" : "k");
@@ -183,14 +187,14 @@ TEST(HotKeyRecorder, EndsWhenTheShortcutIsTurnedOffOrTheControlGoes) {
 TEST(HotKeyRecorder, NamesTheShortcutOnTheLayout) {
     testing::MenuMachine machine;
     const UsLayout layout;
-    HotKeyRecorder recorder(*machine.model, &layout);
+    HotKeyRecorder recorder(machine.model->settings(), &layout);
     EXPECT_EQ(recorder.text(), "Alt+Super+P");
     recorder.show();
     QTest::mouseClick(&recorder, Qt::LeftButton);
     QTest::keyClick(&recorder, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(recorder.text(), "Ctrl+Alt+K");
     // Assigned elsewhere, by the Settings window's reset for one.
-    machine.model->setHotKeyConfig(defaultShortcut);
+    machine.model->settings().setHotKeyConfig(defaultShortcut);
     EXPECT_EQ(recorder.text(), "Alt+Super+P");
     EXPECT_EQ(recorder.accessibleName(), "Alt+Super+P");
 }

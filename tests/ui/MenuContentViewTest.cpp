@@ -44,25 +44,25 @@ TEST(MenuContentView, HeaderTitleButtonsAndSwitch) {
     EXPECT_EQ(search.accessibleName(), "Search processes");
     EXPECT_EQ(tooltipOf(search), "Search processes");
 
-    menu.model().setProcesses(rows(2));
-    menu.model().setIsConfirmingKillAll(true);
+    menu.model().navigation().setProcesses(rows(2));
+    menu.model().navigation().setIsConfirmingKillAll(true);
     const int scans = menu.machine.sockets->scans();
     click(rescan);
-    EXPECT_FALSE(menu.model().isConfirmingKillAll());
+    EXPECT_FALSE(menu.model().navigation().isConfirmingKillAll());
     ASSERT_EVENTUALLY(menu.machine.sockets->scans() > scans);
 
     auto& showAll = menu.find<ToggleSwitch>("showAllSwitch");
     EXPECT_EQ(showAll.accessibleName(), "Show all");
     EXPECT_FALSE(showAll.isChecked());
     click(showAll);
-    EXPECT_TRUE(menu.model().showAll());
-    menu.model().setShowAll(false);
+    EXPECT_TRUE(menu.model().settings().showAll());
+    menu.model().settings().setShowAll(false);
     EXPECT_FALSE(showAll.isChecked());
 }
 
 TEST(MenuContentView, SearchBarFocusesOnTheNextTurnAndFollowsTheText) {
     MenuFixture menu;
-    menu.model().setProcesses(rows(3));
+    menu.model().navigation().setProcesses(rows(3));
     auto& search = menu.find<HoverButton>("searchButton");
     auto& field = menu.find<QLineEdit>("searchField");
     auto& clear = menu.find<HoverButton>("clearSearchButton");
@@ -74,7 +74,7 @@ TEST(MenuContentView, SearchBarFocusesOnTheNextTurnAndFollowsTheText) {
     EXPECT_TRUE(field.isVisible());
     EXPECT_FALSE(field.hasFocus()); // not within the click
     ASSERT_EVENTUALLY(field.hasFocus());
-    EXPECT_TRUE(menu.model().isSearchFieldFocused());
+    EXPECT_TRUE(menu.model().navigation().isSearchFieldFocused());
     EXPECT_EQ(search.accessibleName(), "Hide search");
     EXPECT_EQ(tooltipOf(search), "Hide search");
     EXPECT_EQ(field.placeholderText(), "Search by port, process, command...");
@@ -82,36 +82,36 @@ TEST(MenuContentView, SearchBarFocusesOnTheNextTurnAndFollowsTheText) {
     EXPECT_FALSE(clear.isVisible());
 
     QTest::keyClicks(&field, "3001");
-    EXPECT_EQ(menu.model().searchText(), "3001");
+    EXPECT_EQ(menu.model().navigation().searchText(), "3001");
     EXPECT_TRUE(clear.isVisible());
     EXPECT_EQ(menu.content().list().variant(), ProcessListView::Variant::rows);
 
-    menu.model().setIsConfirmingKillAll(true);
+    menu.model().navigation().setIsConfirmingKillAll(true);
     click(clear);
-    EXPECT_EQ(menu.model().searchText(), "");
+    EXPECT_EQ(menu.model().navigation().searchText(), "");
     EXPECT_EQ(field.text(), "");
-    EXPECT_FALSE(menu.model().isConfirmingKillAll());
+    EXPECT_FALSE(menu.model().navigation().isConfirmingKillAll());
     EXPECT_FALSE(clear.isVisible());
     EXPECT_TRUE(field.hasFocus());
 
     // The view model's own clearing reaches the field.
     QTest::keyClicks(&field, "zzz");
     EXPECT_EQ(menu.content().list().variant(), ProcessListView::Variant::noMatch);
-    menu.model().setSearchText("");
+    menu.model().navigation().setSearchText("");
     EXPECT_EQ(field.text(), "");
 
     QTest::keyClicks(&field, "300");
     click(search);
     EXPECT_FALSE(menu.content().isSearchVisible());
-    EXPECT_EQ(menu.model().searchText(), "");
-    EXPECT_FALSE(menu.model().isSearchFieldFocused());
+    EXPECT_EQ(menu.model().navigation().searchText(), "");
+    EXPECT_FALSE(menu.model().navigation().isSearchFieldFocused());
     EXPECT_EQ(search.accessibleName(), "Search processes");
     ASSERT_EVENTUALLY(!field.isVisible());
 }
 
 TEST(MenuContentView, AScreenReadersActionsAndEditsGoWhereClicksAndKeysGo) {
     MenuFixture menu;
-    menu.model().setProcesses(rows(3));
+    menu.model().navigation().setProcesses(rows(3));
     auto& showAll = menu.find<ToggleSwitch>("showAllSwitch");
     QAccessibleInterface* toggle = QAccessible::queryAccessibleInterface(&showAll);
     ASSERT_NE(toggle, nullptr);
@@ -122,7 +122,7 @@ TEST(MenuContentView, AScreenReadersActionsAndEditsGoWhereClicksAndKeysGo) {
         QAccessibleActionInterface::toggleAction()));
     for (const bool expected : {true, false}) {
         toggle->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-        EXPECT_EQ(menu.model().showAll(), expected) << "the setting, not only the look";
+        EXPECT_EQ(menu.model().settings().showAll(), expected) << "the setting, not only the look";
         EXPECT_EQ(showAll.isChecked(), expected);
         EXPECT_EQ(bool(toggle->state().checked), expected);
     }
@@ -133,15 +133,15 @@ TEST(MenuContentView, AScreenReadersActionsAndEditsGoWhereClicksAndKeysGo) {
     ASSERT_NE(edit, nullptr);
     ASSERT_NE(edit->editableTextInterface(), nullptr);
     edit->editableTextInterface()->insertText(0, "3001");
-    EXPECT_EQ(menu.model().searchText(), "3001");
+    EXPECT_EQ(menu.model().navigation().searchText(), "3001");
     EXPECT_EQ(menu.content().list().variant(), ProcessListView::Variant::rows);
     edit->editableTextInterface()->replaceText(0, 4, "zzz");
-    EXPECT_EQ(menu.model().searchText(), "zzz");
+    EXPECT_EQ(menu.model().navigation().searchText(), "zzz");
     EXPECT_EQ(menu.content().list().variant(), ProcessListView::Variant::noMatch);
     edit->editableTextInterface()->deleteText(0, 3);
-    EXPECT_EQ(menu.model().searchText(), "");
+    EXPECT_EQ(menu.model().navigation().searchText(), "");
     edit->setText(QAccessible::Value, "3002");
-    EXPECT_EQ(menu.model().searchText(), "3002");
+    EXPECT_EQ(menu.model().navigation().searchText(), "3002");
 }
 
 TEST(MenuContentView, ClosingTheMenuHidesTheSearchBar) {
@@ -153,14 +153,14 @@ TEST(MenuContentView, ClosingTheMenuHidesTheSearchBar) {
     QApplication::sendEvent(&menu.content().list(), &enter);
     EXPECT_TRUE(menu.content().isContentHovered());
 
-    menu.model().setIsMenuOpen(false);
+    menu.model().navigation().setIsMenuOpen(false);
     EXPECT_FALSE(menu.content().isSearchVisible());
     EXPECT_FALSE(menu.content().isContentHovered());
     EXPECT_FALSE(field.isVisible());
     EXPECT_FALSE(field.hasFocus());
-    EXPECT_FALSE(menu.model().isSearchFieldFocused());
+    EXPECT_FALSE(menu.model().navigation().isSearchFieldFocused());
 
-    menu.model().setIsMenuOpen(true);
+    menu.model().navigation().setIsMenuOpen(true);
     testing::settle();
     EXPECT_FALSE(menu.content().isSearchVisible());
     EXPECT_FALSE(field.isVisible());
@@ -183,19 +183,19 @@ TEST(MenuContentView, KillAllNamesItsTargetsAndAsksFirst) {
         auto list = rows(c.devServers);
         for (int i = 0; i < c.others; ++i)
             list.push_back(testing::row(500 + i, 5432 + i, "postgres", false));
-        menu.model().setProcesses(list);
+        menu.model().navigation().setProcesses(list);
         auto& killAll = menu.find<HoverButton>("killAllButton");
         EXPECT_EQ(killAll.accessibleName(), c.label);
         EXPECT_EQ(tooltipOf(killAll), c.tooltip);
         EXPECT_EQ(killAll.isEnabled(), c.enabled);
         click(killAll);
-        EXPECT_EQ(menu.model().isConfirmingKillAll(), c.enabled);
+        EXPECT_EQ(menu.model().navigation().isConfirmingKillAll(), c.enabled);
     }
 }
 
 TEST(MenuContentView, KillAllConfirmationAndCancel) {
     MenuFixture menu;
-    menu.model().setProcesses(rows(3));
+    menu.model().navigation().setProcesses(rows(3));
     auto& killAll = menu.find<HoverButton>("killAllButton");
     auto& confirm = menu.find<TextButton>("confirmKillAllButton");
     auto& cancel = menu.find<HoverButton>("cancelKillAllButton");
@@ -207,27 +207,27 @@ TEST(MenuContentView, KillAllConfirmationAndCancel) {
     testing::settle();
     const int footerHeight = footer.height();
     const int reported = menu.reportedHeight();
-    menu.model().setPendingKillID(rows(3)[0].id());
+    menu.model().navigation().setPendingKillID(rows(3)[0].id());
     click(killAll);
     testing::settle();
     // The confirmation takes the footer's height as it is: nothing moves under the pointer.
     EXPECT_EQ(footer.height(), footerHeight);
     EXPECT_EQ(menu.reportedHeight(), reported);
-    EXPECT_TRUE(menu.model().isConfirmingKillAll());
-    EXPECT_EQ(menu.model().pendingKillID(), std::nullopt);
+    EXPECT_TRUE(menu.model().navigation().isConfirmingKillAll());
+    EXPECT_EQ(menu.model().navigation().pendingKillID(), std::nullopt);
     EXPECT_FALSE(killAll.isVisible());
     EXPECT_TRUE(confirm.isVisible());
     EXPECT_TRUE(cancel.isVisible());
 
     click(cancel);
-    EXPECT_FALSE(menu.model().isConfirmingKillAll());
+    EXPECT_FALSE(menu.model().navigation().isConfirmingKillAll());
     EXPECT_TRUE(killAll.isVisible());
     EXPECT_FALSE(confirm.isVisible());
     EXPECT_TRUE(menu.machine.signaller->sent.empty());
 
     // Escape in the view model clears it too, and the footer follows.
     click(killAll);
-    menu.model().setIsConfirmingKillAll(false);
+    menu.model().navigation().setIsConfirmingKillAll(false);
     EXPECT_TRUE(killAll.isVisible());
 
     click(killAll);
@@ -235,7 +235,7 @@ TEST(MenuContentView, KillAllConfirmationAndCancel) {
     EXPECT_EQ(menu.machine.signaller->sent.size(), 3u);
     for (const auto& [pid, signal] : menu.machine.signaller->sent)
         EXPECT_EQ(signal, SIGTERM) << pid;
-    EXPECT_FALSE(menu.model().isConfirmingKillAll());
+    EXPECT_FALSE(menu.model().navigation().isConfirmingKillAll());
     EXPECT_TRUE(killAll.isVisible());
     EXPECT_FALSE(killAll.isEnabled());
     EXPECT_EQ(killAll.accessibleName(), "Kill all");
@@ -276,7 +276,7 @@ TEST(MenuContentView, KeyHintsWhileTheKeyboardDrivesTheList) {
     EXPECT_FALSE(separator.isVisible());
     EXPECT_FALSE(reveal.isVisible());
 
-    menu.model().setKeyboardNavigationActive(true);
+    menu.model().navigation().setKeyboardNavigationActive(true);
     EXPECT_TRUE(separator.isVisible());
     EXPECT_TRUE(reveal.isRevealed());
     ASSERT_EVENTUALLY_EQ(reveal.progress(), 1.0);
@@ -285,7 +285,7 @@ TEST(MenuContentView, KeyHintsWhileTheKeyboardDrivesTheList) {
         hints << hint->key() + " " + hint->label();
     EXPECT_EQ(hints, (QStringList{"↑↓ Navigate", "O Open", "T Terminal", "K Kill", "Esc Close"}));
 
-    menu.model().setKeyboardNavigationActive(false);
+    menu.model().navigation().setKeyboardNavigationActive(false);
     EXPECT_FALSE(separator.isVisible());
     ASSERT_EVENTUALLY(!reveal.isVisible());
 }

@@ -21,7 +21,7 @@ struct MenuFixture {
                              sizes.push_back(size);
                              chrome.resize(size.toSize());
                          });
-        machine.model->setIsMenuOpen(true);
+        machine.model->navigation().setIsMenuOpen(true);
         EXPECT_TRUE(showActive(chrome));
         settle();
     }

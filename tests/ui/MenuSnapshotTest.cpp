@@ -42,28 +42,28 @@ struct Snapshot {
 
 TEST(MenuSnapshot, LightAndDark) {
     const std::vector<Snapshot> snapshots{
-        {"idle", [](MenuFixture& m) { m.model().setProcesses(sampleRows(4)); }},
+        {"idle", [](MenuFixture& m) { m.model().navigation().setProcesses(sampleRows(4)); }},
         {"search-no-match",
          [](MenuFixture& m) {
-             m.model().setProcesses(sampleRows(4));
+             m.model().navigation().setProcesses(sampleRows(4));
              QTest::mouseClick(&m.find<HoverButton>("searchButton"), Qt::LeftButton);
              QTest::keyClicks(&m.find<QLineEdit>("searchField"), "nothing-here");
          }},
         {"empty", [](MenuFixture&) {}},
         {"kill-all-confirmation",
          [](MenuFixture& m) {
-             m.model().setProcesses(sampleRows(4));
-             m.model().setIsConfirmingKillAll(true);
+             m.model().navigation().setProcesses(sampleRows(4));
+             m.model().navigation().setIsConfirmingKillAll(true);
          }},
         {"keyboard-hints",
          [](MenuFixture& m) {
-             m.model().setProcesses(sampleRows(5));
-             m.model().beginKeyboardNavigation();
-             m.model().moveSelection(1);
+             m.model().navigation().setProcesses(sampleRows(5));
+             m.model().navigation().beginKeyboardNavigation();
+             m.model().navigation().moveSelection(1);
          }},
         {"scrolled",
          [](MenuFixture& m) {
-             m.model().setProcesses(sampleRows(12));
+             m.model().navigation().setProcesses(sampleRows(12));
              RowStack& stack = m.content().list().rows();
              stack.setScrollOffset(stack.verticalScrollBar()->maximum() / 2);
          }},

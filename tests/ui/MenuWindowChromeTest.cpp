@@ -25,7 +25,7 @@ public:
 
 RowFactory tallRows(TarnwickViewModel*& model) {
     return [&model](const PortProcess& process, QWidget* parent) {
-        return new TallRow(*model, process, parent);
+        return new TallRow(model->navigation(), model->actions(), process, parent);
     };
 }
 
@@ -45,13 +45,13 @@ TEST(MenuWindowChrome, ReportsEachNewNaturalSize) {
     EXPECT_EQ(menu.content().height(), empty);
 
     // Rows replace the empty state: the list's natural height.
-    menu.model().setProcesses(rows(3));
+    menu.model().navigation().setProcesses(rows(3));
     const int listed = empty - menu.content().list().emptyState().height() + 3 * 52;
     ASSERT_EVENTUALLY_EQ(menu.reportedHeight(), listed);
 
     // The same rows again change nothing, and nothing is reported.
     const size_t reports = menu.sizes.size();
-    menu.model().setProcesses(rows(3));
+    menu.model().navigation().setProcesses(rows(3));
     testing::settle();
     EXPECT_EQ(menu.sizes.size(), reports);
 
@@ -69,7 +69,7 @@ TEST(MenuWindowChrome, ReportsEachNewNaturalSize) {
     EXPECT_TRUE(noRepeats(menu.sizes));
 
     // Nine rows scroll in 416.
-    menu.model().setProcesses(rows(40));
+    menu.model().navigation().setProcesses(rows(40));
     ASSERT_EVENTUALLY_EQ(menu.reportedHeight(),
                          listed + reveal.child().sizeHint().height() + 416 - 3 * 52);
     EXPECT_EQ(menu.chrome.height(), menu.reportedHeight());
@@ -79,7 +79,7 @@ TEST(MenuWindowChrome, ReportsEachNewNaturalSize) {
 // With the real rows: opening a row's details makes the panel taller by what they need.
 TEST(MenuWindowChrome, GrowsWithARealRowsDetails) {
     MenuFixture menu;
-    menu.model().setProcesses(rows(3));
+    menu.model().navigation().setProcesses(rows(3));
     RowStack& stack = menu.content().list().rows();
     ASSERT_EVENTUALLY_EQ(stack.height(), 3 * 52);
     const int collapsed = menu.reportedHeight();

@@ -46,7 +46,8 @@ TEST(PortRowView, ShowsTheFiguresOfItsProcess) {
         {"uptimeFigure", "clock", "1h 0m", "Uptime"},
         {"cpuFigure", "cpu", "12%", "CPU usage"},
         {"memoryFigure", "memorychip", "150 MB", "Memory (RSS)"},
-        {"energyFigure", "bolt.fill", "High", "Energy impact: estimated from CPU time and wakeups in /proc"},
+        {"energyFigure", "bolt.fill", "High",
+         "Energy impact: estimated from CPU time and wakeups in /proc"},
     };
     for (const auto& f : figures) {
         const auto* item = panel.find<FigureItem>(f.name);
@@ -131,8 +132,7 @@ TEST(PortRowView, TerminalItemAndButtonFollowTheHost) {
         EXPECT_EQ(panel.tooltipOf("killButton"), "Kill this process");
     }
     // With no host and no folder the new terminal opens where the desktop puts it.
-    for (const auto& [cwd, hint] :
-         std::vector<std::pair<std::optional<std::string>, QString>>{
+    for (const auto& [cwd, hint] : std::vector<std::pair<std::optional<std::string>, QString>>{
              {std::nullopt, "Open a new terminal"},
              {"/srv/storefront/", "Open a terminal in storefront"},
              {"/", "Open a terminal in /"}}) {
@@ -161,8 +161,8 @@ TEST(PortRowView, ActionsShowOnHoverOrSelection) {
     EXPECT_FALSE(panel.shows("actionButtons"));
 
     // Selected by the keyboard, without the pointer: actions and the accent background.
-    machine.model->setKeyboardNavigationActive(true);
-    machine.model->setSelectedProcessID(process.id());
+    machine.model->navigation().setKeyboardNavigationActive(true);
+    machine.model->navigation().setSelectedProcessID(process.id());
     EXPECT_TRUE(panel.row->isSelected());
     EXPECT_FALSE(panel.row->isHovered());
     EXPECT_TRUE(panel.shows("actionButtons"));
@@ -177,7 +177,7 @@ TEST(PortRowView, ActionsShowOnHoverOrSelection) {
     EXPECT_EQ(panel.row->accessibleName(), "Port 3000, my-app, selected");
 
     // Selection without keyboard navigation is no selection.
-    machine.model->setKeyboardNavigationActive(false);
+    machine.model->navigation().setKeyboardNavigationActive(false);
     EXPECT_FALSE(panel.row->isSelected());
     EXPECT_FALSE(panel.shows("actionButtons"));
 }
@@ -198,7 +198,7 @@ TEST(PortRowView, OwnConfirmationEndsWithThePointerKeyboardOneStays) {
     EXPECT_FALSE(panel.row->confirmingKill());
     EXPECT_FALSE(panel.shows("killConfirmation"));
 
-    machine.model->setPendingKillID(process.id()); // the keyboard's first K
+    machine.model->navigation().setPendingKillID(process.id()); // the keyboard's first K
     EXPECT_TRUE(panel.row->showsKillConfirmation());
     EXPECT_TRUE(panel.shows("killConfirmation"));
     hover(*panel.row, true);
@@ -206,7 +206,7 @@ TEST(PortRowView, OwnConfirmationEndsWithThePointerKeyboardOneStays) {
     EXPECT_TRUE(panel.shows("killConfirmation"));
 
     QTest::mouseClick(panel.find<QWidget>("cancelKillButton"), Qt::LeftButton);
-    EXPECT_EQ(machine.model->pendingKillID(), std::nullopt);
+    EXPECT_EQ(machine.model->navigation().pendingKillID(), std::nullopt);
     EXPECT_FALSE(panel.shows("killConfirmation"));
     EXPECT_TRUE(machine.signaller->sent.empty());
 }
@@ -220,20 +220,21 @@ TEST(PortRowView, KillAndForceReachTheViewModel) {
          std::vector<Case>{{"confirmKillButton", SIGTERM}, {"forceKillButton", SIGKILL}}) {
         Machine machine;
         const PortProcess process = makeProcess();
-        machine.model->setProcesses({process});
+        machine.model->navigation().setProcesses({process});
         Panel panel(*machine.model, process);
         // Like the list, drop the row as soon as its process leaves the published rows.
-        QObject::connect(machine.model.get(), &TarnwickViewModel::processesChanged,
+        QObject::connect(&machine.model->navigation(), &Navigation::processesChanged,
                          panel.row.data(), [&] {
-                             if (machine.model->processes().empty()) delete panel.row.data();
+                             if (machine.model->navigation().processes().empty())
+                                 delete panel.row.data();
                          });
-        machine.model->setPendingKillID(process.id());
+        machine.model->navigation().setPendingKillID(process.id());
         QTest::mouseClick(panel.find<QWidget>(c.button), Qt::LeftButton);
         EXPECT_TRUE(panel.row.isNull()) << c.button;
-        EXPECT_EQ(machine.model->pendingKillID(), std::nullopt);
+        EXPECT_EQ(machine.model->navigation().pendingKillID(), std::nullopt);
         ASSERT_EQ(machine.signaller->sent.size(), 1u) << c.button;
         EXPECT_EQ(machine.signaller->sent[0], std::make_pair(process.pid, c.signal));
-        EXPECT_TRUE(machine.model->processes().empty());
+        EXPECT_TRUE(machine.model->navigation().processes().empty());
     }
 }
 
@@ -249,11 +250,12 @@ TEST(PortRowView, OpenAndTerminalReachTheViewModel) {
     EXPECT_EQ(machine.opener->urls, std::vector<std::string>{"http://localhost:3000"});
 
     QTest::mouseClick(panel.find<QWidget>("terminalButton"), Qt::LeftButton);
-    ASSERT_EQ(machine.focused.size(), 1u);
-    EXPECT_EQ(machine.focused[0].kind, TerminalKind::iterm);
-    EXPECT_EQ(machine.focused[0].tty, "pts/3");
-    EXPECT_EQ(machine.focused[0].cwd, "/home/dev/projects/my-app");
-    EXPECT_EQ(machine.focused[0].pid, 4242);
+    const auto focused = machine.focusesOnce(1);
+    ASSERT_EQ(focused.size(), 1u);
+    EXPECT_EQ(focused[0].kind, TerminalKind::iterm);
+    EXPECT_EQ(focused[0].tty, "pts/3");
+    EXPECT_EQ(focused[0].cwd, "/home/dev/projects/my-app");
+    EXPECT_EQ(focused[0].pid, 4242);
 }
 
 TEST(PortRowView, LeftPartAndChevronToggleTheDetails) {
@@ -422,8 +424,8 @@ TEST(PortRowView, PicturesOfItsStates) {
             {"hovered", [](Machine&, Panel& p) { hover(*p.row, true); }},
             {"selected",
              [](Machine& m, Panel& p) {
-                 m.model->setKeyboardNavigationActive(true);
-                 m.model->setSelectedProcessID(p.row->process().id());
+                 m.model->navigation().setKeyboardNavigationActive(true);
+                 m.model->navigation().setSelectedProcessID(p.row->process().id());
              }},
             {"expanded", expand},
             {"expanded-watcher", expand,

@@ -39,10 +39,11 @@ struct ListFixture {
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         list = new ProcessListView(
-            *machine.model, 52, 8,
+            machine.model->navigation(), machine.model->settings(), machine.model->actions(), 52, 8,
             [this, &machine](const PortProcess& process, QWidget* parent) {
                 ++made;
-                return new TallRow(*machine.model, process, parent);
+                return new TallRow(machine.model->navigation(), machine.model->actions(), process,
+                                   parent);
             },
             &window);
         layout->addWidget(list);
@@ -91,9 +92,9 @@ TEST(ProcessListView, ShowsOneVariantTestedInOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MenuMachine machine;
-        if (c.showAll) machine.model->setShowAll(true);
-        machine.model->setProcesses(rows(c.processes));
-        machine.model->setSearchText(c.search);
+        if (c.showAll) machine.model->settings().setShowAll(true);
+        machine.model->navigation().setProcesses(rows(c.processes));
+        machine.model->navigation().setSearchText(c.search);
         ListFixture fixture(machine);
         testing::settle();
 
@@ -107,7 +108,7 @@ TEST(ProcessListView, ShowsOneVariantTestedInOrder) {
             EXPECT_EQ(fixture.made, 0);
             continue;
         }
-        const auto visible = machine.model->visibleProcesses();
+        const auto visible = machine.model->navigation().visibleProcesses();
         if (c.variant == Variant::rows) {
             // Natural height, every row built, nothing to scroll.
             EXPECT_EQ(fixture.list->height(), int(visible.size()) * 52);
@@ -126,15 +127,15 @@ TEST(ProcessListView, FollowsTheSearchAndTheShowAllSwitch) {
     ListFixture fixture(machine);
     EXPECT_EQ(fixture.list->emptyState().title(), "No dev servers running");
 
-    machine.model->setProcesses(rows(3));
+    machine.model->navigation().setProcesses(rows(3));
     EXPECT_EQ(fixture.list->variant(), Variant::rows);
-    machine.model->setSearchText("3002");
+    machine.model->navigation().setSearchText("3002");
     EXPECT_EQ(fixture.stack().rows().size(), 1u);
-    machine.model->setSearchText("nothing-like-it");
+    machine.model->navigation().setSearchText("nothing-like-it");
     EXPECT_EQ(fixture.list->variant(), Variant::noMatch);
-    machine.model->setSearchText("");
-    machine.model->setProcesses({});
-    machine.model->setShowAll(true);
+    machine.model->navigation().setSearchText("");
+    machine.model->navigation().setProcesses({});
+    machine.model->settings().setShowAll(true);
     EXPECT_EQ(fixture.list->emptyState().title(), "No listening ports");
     EXPECT_EQ(fixture.list->emptyState().hint(), "");
 }
@@ -144,7 +145,7 @@ TEST(ProcessListView, SeparatesRowsButNotAfterTheLast) {
     for (int count : {3, 12}) {
         SCOPED_TRACE(count);
         MenuMachine machine;
-        machine.model->setProcesses(rows(count));
+        machine.model->navigation().setProcesses(rows(count));
         ListFixture fixture(machine);
         fixture.stack().setScrollOffset(fixture.stack().verticalScrollBar()->maximum());
         testing::settle();
@@ -152,7 +153,7 @@ TEST(ProcessListView, SeparatesRowsButNotAfterTheLast) {
         std::vector<QRect> lines;
         for (auto* line : fixture.stack().findChildren<SeparatorLine*>("rowSeparator"))
             if (line->isVisible()) lines.push_back(line->geometry());
-        const auto visible = machine.model->visibleProcesses();
+        const auto visible = machine.model->navigation().visibleProcesses();
         int shown = 0;
         for (size_t i = 0; i < visible.size(); ++i) {
             const PortRowView* view = fixture.stack().rowView(visible[i].id());
@@ -170,12 +171,12 @@ TEST(ProcessListView, SeparatesRowsButNotAfterTheLast) {
 
 TEST(ProcessListView, CentresANewlySelectedRowAndNothingElse) {
     MenuMachine machine;
-    machine.model->setProcesses(rows(20));
+    machine.model->navigation().setProcesses(rows(20));
     ListFixture fixture(machine);
     RowStack& stack = fixture.stack();
-    const auto visible = machine.model->visibleProcesses();
+    const auto visible = machine.model->navigation().visibleProcesses();
 
-    machine.model->setSelectedProcessID(visible[10].id());
+    machine.model->navigation().setSelectedProcessID(visible[10].id());
     const int centred = centredOffset(10 * 52, 52, 416, 20 * 52);
     ASSERT_GT(centred, 0);
     ASSERT_EVENTUALLY_EQ(stack.scrollOffset(), centred);
@@ -186,26 +187,26 @@ TEST(ProcessListView, CentresANewlySelectedRowAndNothingElse) {
     for (const std::optional<std::string>& id :
          {std::optional<std::string>(), std::optional<std::string>("1-1"),
           std::optional<std::string>("1-1")}) {
-        machine.model->setSelectedProcessID(id);
+        machine.model->navigation().setSelectedProcessID(id);
         EXPECT_TRUE(fixture.still());
         EXPECT_EQ(stack.scrollOffset(), 0);
     }
-    machine.model->setSelectedProcessID(visible[19].id());
+    machine.model->navigation().setSelectedProcessID(visible[19].id());
     ASSERT_EVENTUALLY_EQ(stack.scrollOffset(), stack.verticalScrollBar()->maximum());
     stack.setScrollOffset(0);
-    machine.model->setSelectedProcessID(visible[19].id());
+    machine.model->navigation().setSelectedProcessID(visible[19].id());
     EXPECT_TRUE(fixture.still());
 
     // A list short enough not to scroll never moves.
-    machine.model->setProcesses(rows(5));
-    machine.model->setSelectedProcessID(visible[3].id());
+    machine.model->navigation().setProcesses(rows(5));
+    machine.model->navigation().setSelectedProcessID(visible[3].id());
     EXPECT_TRUE(fixture.still());
     EXPECT_EQ(stack.scrollOffset(), 0);
 }
 
 TEST(ProcessListView, BuildsOnlyTheRowsInViewOfALongList) {
     MenuMachine machine;
-    machine.model->setProcesses(rows(2000));
+    machine.model->navigation().setProcesses(rows(2000));
     ListFixture fixture(machine);
     RowStack& stack = fixture.stack();
     EXPECT_EQ(stack.contentHeight(), 2000 * 52);
@@ -221,7 +222,7 @@ TEST(ProcessListView, BuildsOnlyTheRowsInViewOfALongList) {
 
     stack.setScrollOffset(stack.verticalScrollBar()->maximum());
     testing::settle();
-    const auto visible = machine.model->visibleProcesses();
+    const auto visible = machine.model->navigation().visibleProcesses();
     const PortRowView* last = stack.rowView(visible.back().id());
     ASSERT_NE(last, nullptr);
     EXPECT_TRUE(last->isVisible());
@@ -238,10 +239,10 @@ TEST(ProcessListView, BuildsOnlyTheRowsInViewOfALongList) {
 
 TEST(ProcessListView, TheHoverFollowsThePointerWhenTheListScrollsUnderIt) {
     MenuMachine machine;
-    machine.model->setProcesses(rows(20));
+    machine.model->navigation().setProcesses(rows(20));
     ListFixture fixture(machine);
     RowStack& stack = fixture.stack();
-    const auto visible = machine.model->visibleProcesses();
+    const auto visible = machine.model->navigation().visibleProcesses();
     // The pointer rests over the second row, which has it.
     const QPoint over = stack.viewport()->mapToGlobal(QPoint(100, 52 + 26));
     QCursor::setPos(over);
@@ -264,17 +265,17 @@ TEST(ProcessListView, TheHoverFollowsThePointerWhenTheListScrollsUnderIt) {
 
 TEST(ProcessListView, AReopenedMenuStartsAtTheTop) {
     MenuMachine machine;
-    machine.model->setProcesses(rows(20));
-    machine.model->setIsMenuOpen(true);
+    machine.model->navigation().setProcesses(rows(20));
+    machine.model->navigation().setIsMenuOpen(true);
     ListFixture fixture(machine);
     // Keyboard navigation to the end scrolls the list down.
     fixture.stack().setScrollOffset(fixture.stack().verticalScrollBar()->maximum());
     ASSERT_GT(fixture.stack().scrollOffset(), 0);
     machine.model->menuDidClose();
-    machine.model->setIsMenuOpen(true);
+    machine.model->navigation().setIsMenuOpen(true);
     EXPECT_EQ(fixture.stack().scrollOffset(), 0);
     // The shortcut's opening selects the first row, which is in view.
-    machine.model->beginKeyboardNavigation();
+    machine.model->navigation().beginKeyboardNavigation();
     testing::settle();
     EXPECT_TRUE(fixture.still());
     EXPECT_EQ(fixture.stack().scrollOffset(), 0);
@@ -282,7 +283,7 @@ TEST(ProcessListView, AReopenedMenuStartsAtTheTop) {
 
 TEST(ProcessListView, UpdatesTheRowsItHasInPlace) {
     MenuMachine machine;
-    machine.model->setProcesses(rows(3));
+    machine.model->navigation().setProcesses(rows(3));
     ListFixture fixture(machine);
     auto next = rows(3);
     const PortRowView* before = fixture.stack().rowView(next[1].id());
@@ -291,7 +292,7 @@ TEST(ProcessListView, UpdatesTheRowsItHasInPlace) {
     next[1].cpuPercent = 88;
     next.erase(next.begin()); // the first row's process went away
     next.push_back(testing::row(900, 9000, "new"));
-    machine.model->setProcesses(next);
+    machine.model->navigation().setProcesses(next);
     EXPECT_EQ(fixture.stack().rowView(next[0].id()), before);
     EXPECT_EQ(before->process().cpuPercent, 88);
     EXPECT_EQ(fixture.stack().rowView(rows(1)[0].id()), nullptr);
@@ -300,7 +301,7 @@ TEST(ProcessListView, UpdatesTheRowsItHasInPlace) {
 
 TEST(ProcessListView, KeepsEachRowsExpansionWhileItsIdStays) {
     MenuMachine machine;
-    machine.model->setProcesses(rows(3));
+    machine.model->navigation().setProcesses(rows(3));
     ListFixture fixture(machine);
     RowStack& stack = fixture.stack();
     const auto list = rows(3);
@@ -309,21 +310,21 @@ TEST(ProcessListView, KeepsEachRowsExpansionWhileItsIdStays) {
     EXPECT_EQ(stack.rowView(list[2].id())->geometry().top(), 52 + kExpandedHeight);
     ASSERT_EVENTUALLY_EQ(fixture.list->height(), 2 * 52 + kExpandedHeight);
 
-    machine.model->setProcesses(list); // a rescan that keeps the id
+    machine.model->navigation().setProcesses(list); // a rescan that keeps the id
     EXPECT_TRUE(stack.rowView(list[1].id())->isExpanded());
 
-    machine.model->setProcesses({list[0], list[2]});
-    machine.model->setProcesses(list); // back, as a new row
+    machine.model->navigation().setProcesses({list[0], list[2]});
+    machine.model->navigation().setProcesses(list); // back, as a new row
     EXPECT_FALSE(stack.rowView(list[1].id())->isExpanded());
     EXPECT_EQ(stack.contentHeight(), 3 * 52);
 }
 
 TEST(ProcessListView, KeepsAnExpandedRowScrolledOutOfView) {
     MenuMachine machine;
-    machine.model->setProcesses(rows(200));
+    machine.model->navigation().setProcesses(rows(200));
     ListFixture fixture(machine);
     RowStack& stack = fixture.stack();
-    const auto list = machine.model->visibleProcesses();
+    const auto list = machine.model->navigation().visibleProcesses();
     stack.rowView(list[0].id())->setExpanded(true);
     EXPECT_EQ(stack.rowTop(list[1].id()), kExpandedHeight);
 

@@ -23,7 +23,7 @@ struct Machine : testing::FakeMachine {
         TarnwickViewModel::Dependencies d = dependencies();
         d.rescanDelay = 3600;
         model = std::make_unique<TarnwickViewModel>(std::move(d));
-        model->setClosePopoverAfterAction(false);
+        model->settings().setClosePopoverAfterAction(false);
     }
 
     std::unique_ptr<TarnwickViewModel> model;
@@ -52,7 +52,7 @@ struct Panel {
         window.setFixedWidth(470);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        row = new PortRowView(model, process, &window);
+        row = new PortRowView(model.navigation(), model.actions(), process, &window);
         layout->addWidget(row);
         layout->addStretch(1);
         window.resize(470, 200);

@@ -32,7 +32,7 @@ TEST(SettingsPictures, EveryTabLightAndDark) {
     for (const Scheme& scheme : schemes) {
         testing::MenuMachine machine;
         const UsLayout layout;
-        SettingsWindow window(*machine.model, &layout);
+        SettingsWindow window(machine.model->settings(), &layout);
         window.setPalette(scheme.palette);
         window.showAndRaise();
         for (int i = 0; i < int(tabs.size()); ++i) {
@@ -74,8 +74,8 @@ TEST(SettingsPictures, EveryTabLightAndDark) {
              {std::pair{"taken", HotKeyStatus::Problem::taken},
               std::pair{"unavailable", HotKeyStatus::Problem::unavailable}}) {
             SCOPED_TRACE(name);
-            machine.model->setHotKeyStatus({problem, {}});
-            machine.model->setHotKeyEnabled(problem != HotKeyStatus::Problem::taken);
+            machine.model->settings().setHotKeyStatus({problem, {}});
+            machine.model->settings().setHotKeyEnabled(problem != HotKeyStatus::Problem::taken);
             testing::settle();
             EXPECT_TRUE(testing::savePicture(
                 window.grab().toImage(),

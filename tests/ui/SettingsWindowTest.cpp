@@ -22,7 +22,8 @@ namespace tarnwick::ui {
 namespace {
 
 struct SettingsFixture {
-    explicit SettingsFixture(const KeyLayout* layout = nullptr) : window(*machine.model, layout) {
+    explicit SettingsFixture(const KeyLayout* layout = nullptr)
+        : window(machine.model->settings(), layout) {
         window.showAndRaise();
     }
 
@@ -41,7 +42,7 @@ struct SettingsFixture {
     TarnwickViewModel& model() { return *machine.model; }
     // A fresh view model over the preferences written so far.
     std::unique_ptr<TarnwickViewModel> reloaded() {
-        model().flushPreferences();
+        model().settings().flushPreferences();
         return std::make_unique<TarnwickViewModel>(machine.dependencies());
     }
 
@@ -92,33 +93,32 @@ TEST(SettingsWindow, FrameAndTabs) {
 TEST(SettingsWindow, GeneralTogglesFollowAndWriteTheViewModel) {
     struct Case {
         const char* toggle;
-        bool (TarnwickViewModel::*get)() const;
-        void (TarnwickViewModel::*set)(bool);
+        bool (Settings::*get)() const;
+        void (Settings::*set)(bool);
     };
     const std::vector<Case> cases{
-        {"launchAtLoginToggle", &TarnwickViewModel::launchAtLogin,
-         &TarnwickViewModel::setLaunchAtLogin},
-        {"showAllToggle", &TarnwickViewModel::showAll, &TarnwickViewModel::setShowAll},
-        {"closeAfterActionToggle", &TarnwickViewModel::closePopoverAfterAction,
-         &TarnwickViewModel::setClosePopoverAfterAction},
-        {"stopWatcherToggle", &TarnwickViewModel::stopWatcherOnKill,
-         &TarnwickViewModel::setStopWatcherOnKill},
+        {"launchAtLoginToggle", &Settings::launchAtLogin, &Settings::setLaunchAtLogin},
+        {"showAllToggle", &Settings::showAll, &Settings::setShowAll},
+        {"closeAfterActionToggle", &Settings::closePopoverAfterAction,
+         &Settings::setClosePopoverAfterAction},
+        {"stopWatcherToggle", &Settings::stopWatcherOnKill, &Settings::setStopWatcherOnKill},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.toggle);
         SettingsFixture f;
         auto& toggle = f.find<QCheckBox>(c.toggle);
         EXPECT_EQ(toggle.accessibleName(), toggle.text());
-        const bool initial = (f.model().*c.get)();
+        const bool initial = (f.model().settings().*c.get)();
         EXPECT_EQ(toggle.isChecked(), initial);
 
         QTest::mouseClick(&toggle, Qt::LeftButton);
-        EXPECT_EQ((f.model().*c.get)(), !initial);
-        EXPECT_EQ((f.reloaded().get()->*c.get)(), c.toggle == std::string("launchAtLoginToggle")
-                                                      ? initial // the login item is the record
-                                                      : !initial);
+        EXPECT_EQ((f.model().settings().*c.get)(), !initial);
+        EXPECT_EQ((f.reloaded()->settings().*c.get)(),
+                  c.toggle == std::string("launchAtLoginToggle")
+                      ? initial // the login item is the record
+                      : !initial);
 
-        (f.model().*c.set)(initial);
+        (f.model().settings().*c.set)(initial);
         EXPECT_EQ(toggle.isChecked(), initial);
     }
 }
@@ -143,22 +143,22 @@ TEST(SettingsWindow, ShortcutRowIsDisabledWhileTheShortcutIsOff) {
     EXPECT_TRUE(recorder.isEnabled());
 
     QTest::mouseClick(&toggle, Qt::LeftButton);
-    EXPECT_FALSE(f.model().hotKeyEnabled());
-    EXPECT_FALSE(f.reloaded()->hotKeyEnabled());
+    EXPECT_FALSE(f.model().settings().hotKeyEnabled());
+    EXPECT_FALSE(f.reloaded()->settings().hotKeyEnabled());
     EXPECT_FALSE(recorder.isEnabled());
     EXPECT_FALSE(reset.isEnabled());
-    QSignalSpy configChanges(&f.model(), &TarnwickViewModel::hotKeyConfigChanged);
+    QSignalSpy configChanges(&f.model().settings(), &Settings::hotKeyConfigChanged);
     QTest::mouseClick(&recorder, Qt::LeftButton);
     QTest::mouseClick(&reset, Qt::LeftButton);
-    EXPECT_FALSE(f.model().isRecordingHotKey());
+    EXPECT_FALSE(f.model().settings().isRecordingHotKey());
     EXPECT_TRUE(configChanges.isEmpty());
 
     // Turned back on by the shell or by the toggle itself, which stays usable.
-    f.model().setHotKeyEnabled(true);
+    f.model().settings().setHotKeyEnabled(true);
     EXPECT_TRUE(toggle.isChecked());
     EXPECT_TRUE(recorder.isEnabled());
     // A registration that fails turns the preference off again, and the toggle with it.
-    f.model().setHotKeyEnabled(false);
+    f.model().settings().setHotKeyEnabled(false);
     EXPECT_FALSE(toggle.isChecked());
     EXPECT_TRUE(toggle.isEnabled());
 }
@@ -189,8 +189,8 @@ TEST(SettingsWindow, TheShortcutTabSaysWhyTheShortcutDoesNotWork) {
         SettingsFixture f(&us);
         f.showTab(1);
         // As the shell reports a registration: the status first, then the switch.
-        f.model().setHotKeyStatus({c.problem, {}});
-        f.model().setHotKeyEnabled(c.enabled);
+        f.model().settings().setHotKeyStatus({c.problem, {}});
+        f.model().settings().setHotKeyEnabled(c.enabled);
         auto& note = f.find<QLabel>("shortcutNote");
         EXPECT_EQ(note.isVisible(), !c.note.isEmpty());
         EXPECT_EQ(note.text(), c.note);
@@ -204,38 +204,38 @@ TEST(SettingsWindow, TheShortcutTabSaysWhyTheShortcutDoesNotWork) {
 TEST(SettingsWindow, RecordingAnotherShortcutAfterATakenOneTurnsTheShortcutBackOn) {
     SettingsFixture f;
     f.showTab(1);
-    f.model().setHotKeyStatus({HotKeyStatus::Problem::taken, {}});
-    f.model().setHotKeyEnabled(false);
+    f.model().settings().setHotKeyStatus({HotKeyStatus::Problem::taken, {}});
+    f.model().settings().setHotKeyEnabled(false);
     auto& recorder = f.find<HotKeyRecorder>("hotKeyRecorder");
     QTest::mouseClick(&recorder, Qt::LeftButton);
-    ASSERT_TRUE(f.model().isRecordingHotKey());
+    ASSERT_TRUE(f.model().settings().isRecordingHotKey());
     QTest::keyClick(&recorder, Qt::Key_F5, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_FALSE(f.model().isRecordingHotKey());
+    EXPECT_FALSE(f.model().settings().isRecordingHotKey());
     const HotKeyConfig recorded{96, HotKeyConfig::control | HotKeyConfig::option};
-    EXPECT_EQ(f.model().hotKeyConfig(), recorded);
-    EXPECT_TRUE(f.model().hotKeyEnabled());
-    EXPECT_TRUE(f.reloaded()->hotKeyEnabled());
-    EXPECT_EQ(f.reloaded()->hotKeyConfig(), recorded);
+    EXPECT_EQ(f.model().settings().hotKeyConfig(), recorded);
+    EXPECT_TRUE(f.model().settings().hotKeyEnabled());
+    EXPECT_TRUE(f.reloaded()->settings().hotKeyEnabled());
+    EXPECT_EQ(f.reloaded()->settings().hotKeyConfig(), recorded);
     EXPECT_TRUE(f.find<QCheckBox>("hotKeyEnabledToggle").isChecked());
     EXPECT_FALSE(f.find<QLabel>("shortcutNote").isVisible()) << "the old reason is gone";
 
     // Reset does the same; the default itself is kept, taken or not.
-    f.model().setHotKeyStatus({HotKeyStatus::Problem::taken, {}});
-    f.model().setHotKeyEnabled(false);
+    f.model().settings().setHotKeyStatus({HotKeyStatus::Problem::taken, {}});
+    f.model().settings().setHotKeyEnabled(false);
     QTest::mouseClick(&f.find<QPushButton>("resetShortcutButton"), Qt::LeftButton);
-    EXPECT_EQ(f.model().hotKeyConfig(), defaultShortcut);
-    EXPECT_TRUE(f.model().hotKeyEnabled());
+    EXPECT_EQ(f.model().settings().hotKeyConfig(), defaultShortcut);
+    EXPECT_TRUE(f.model().settings().hotKeyEnabled());
 }
 
 TEST(SettingsWindow, TheRecorderShowsTheTriggerTheDesktopAssigned) {
     SettingsFixture f;
     f.showTab(1);
     auto& recorder = f.find<HotKeyRecorder>("hotKeyRecorder");
-    f.model().setHotKeyStatus({HotKeyStatus::Problem::none, "Meta+Ctrl+K"});
+    f.model().settings().setHotKeyStatus({HotKeyStatus::Problem::none, "Meta+Ctrl+K"});
     EXPECT_EQ(recorder.text(), "Meta+Ctrl+K");
     EXPECT_EQ(recorder.accessibleName(), "Meta+Ctrl+K");
     // A new combination is shown as chosen until the desktop answers for it.
-    f.model().setHotKeyConfig(HotKeyConfig{96, HotKeyConfig::control});
+    f.model().settings().setHotKeyConfig(HotKeyConfig{96, HotKeyConfig::control});
     EXPECT_EQ(recorder.text(), "Ctrl+F5");
 }
 
@@ -244,11 +244,11 @@ TEST(SettingsWindow, ResetStoresTheDefaultEvenWhenItIsCurrent) {
         SCOPED_TRACE(current.keyCode);
         SettingsFixture f;
         f.showTab(1);
-        f.model().setHotKeyConfig(current);
-        QSignalSpy configChanges(&f.model(), &TarnwickViewModel::hotKeyConfigChanged);
+        f.model().settings().setHotKeyConfig(current);
+        QSignalSpy configChanges(&f.model().settings(), &Settings::hotKeyConfigChanged);
         QTest::mouseClick(&f.find<QPushButton>("resetShortcutButton"), Qt::LeftButton);
         EXPECT_EQ(configChanges.size(), 1);
-        EXPECT_EQ(f.reloaded()->hotKeyConfig(), defaultShortcut);
+        EXPECT_EQ(f.reloaded()->settings().hotKeyConfig(), defaultShortcut);
         EXPECT_EQ(f.find<HotKeyRecorder>("hotKeyRecorder").text(),
                   QString::fromStdString(displayString(defaultShortcut, nullptr)));
     }
@@ -260,13 +260,13 @@ TEST(SettingsWindow, LeavingTheTabOrClosingEndsRecording) {
         SettingsFixture f;
         f.showTab(1);
         QTest::mouseClick(&f.find<HotKeyRecorder>("hotKeyRecorder"), Qt::LeftButton);
-        ASSERT_TRUE(f.model().isRecordingHotKey());
+        ASSERT_TRUE(f.model().settings().isRecordingHotKey());
         if (close)
             f.window.close();
         else
             f.showTab(0);
-        EXPECT_FALSE(f.model().isRecordingHotKey());
-        EXPECT_EQ(f.model().hotKeyConfig(), defaultShortcut);
+        EXPECT_FALSE(f.model().settings().isRecordingHotKey());
+        EXPECT_EQ(f.model().settings().hotKeyConfig(), defaultShortcut);
     }
 }
 
@@ -296,16 +296,16 @@ TEST(SettingsWindow, IntervalSliderAndLabel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.move(slider);
-        EXPECT_EQ(f.model().metricsInterval(), c.seconds);
+        EXPECT_EQ(f.model().settings().metricsInterval(), c.seconds);
         EXPECT_EQ(label.text().toStdString(), intervalLabel(c.seconds));
-        EXPECT_EQ(f.reloaded()->metricsInterval(), c.seconds);
+        EXPECT_EQ(f.reloaded()->settings().metricsInterval(), c.seconds);
     }
 
     // The label shows the property whatever it is; the slider stops at its end.
-    f.model().setMetricsInterval(30);
+    f.model().settings().setMetricsInterval(30);
     EXPECT_EQ(label.text(), "30s");
     EXPECT_EQ(slider.value(), 10);
-    EXPECT_EQ(f.model().metricsInterval(), 30);
+    EXPECT_EQ(f.model().settings().metricsInterval(), 30);
 }
 
 } // namespace

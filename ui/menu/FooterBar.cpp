@@ -1,6 +1,7 @@
 #include "ui/menu/FooterBar.hpp"
 
-#include "state/TarnwickViewModel.hpp"
+#include "state/Navigation.hpp"
+#include "state/ProcessActions.hpp"
 #include "ui/menu/HelpPage.hpp"
 #include "ui/menu/KillAllArea.hpp"
 #include "ui/menu/MenuFonts.hpp"
@@ -21,11 +22,11 @@ constexpr int symbolSize = 12;
 
 } // namespace
 
-FooterBar::FooterBar(TarnwickViewModel& viewModel, QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel),
+FooterBar::FooterBar(Navigation& navigation, ProcessActions& actions, QWidget* parent)
+    : QWidget(parent), actions_(actions),
       settings_(new HoverButton("settingsButton", "Settings", this)),
       help_(new HoverButton("helpButton", "Need help?", this)),
-      killAll_(new KillAllArea(viewModel, this)),
+      killAll_(new KillAllArea(navigation, actions, this)),
       quit_(new TextButton("quitButton", "Quit", TextButton::Look::plain, this)) {
     setObjectName("footerBar");
     settings_->setLabelText("Settings");
@@ -61,7 +62,7 @@ void FooterBar::changeEvent(QEvent* event) {
 void FooterBar::openHelp() {
     const QUrl address(helpPageAddress(), QUrl::StrictMode);
     if (!address.isValid()) return;
-    viewModel_.urlOpener().open(address.toString(QUrl::FullyEncoded).toStdString());
+    actions_.urlOpener().open(address.toString(QUrl::FullyEncoded).toStdString());
 }
 
 void FooterBar::applyPalette() {

@@ -3,8 +3,9 @@
 #include <QWidget>
 
 namespace tarnwick {
-class TarnwickViewModel;
-}
+class Navigation;
+class ProcessActions;
+} // namespace tarnwick
 
 namespace tarnwick::ui {
 
@@ -17,7 +18,7 @@ class FooterBar : public QWidget {
     Q_OBJECT
 
 public:
-    explicit FooterBar(TarnwickViewModel& viewModel, QWidget* parent = nullptr);
+    FooterBar(Navigation& navigation, ProcessActions& actions, QWidget* parent = nullptr);
 
 signals:
     void settingsRequested();
@@ -30,7 +31,7 @@ private:
     void openHelp();
     void applyPalette();
 
-    TarnwickViewModel& viewModel_;
+    ProcessActions& actions_;
     HoverButton* settings_;
     HoverButton* help_;
     KillAllArea* killAll_;

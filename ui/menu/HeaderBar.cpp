@@ -1,6 +1,8 @@
 #include "ui/menu/HeaderBar.hpp"
 
-#include "state/TarnwickViewModel.hpp"
+#include "state/Navigation.hpp"
+#include "state/ScanCycle.hpp"
+#include "state/Settings.hpp"
 #include "ui/menu/MenuFonts.hpp"
 #include "ui/menu/ToggleSwitch.hpp"
 #include "ui/style/HoverButton.hpp"
@@ -25,8 +27,10 @@ QString searchLabel(bool visible) {
 
 } // namespace
 
-HeaderBar::HeaderBar(TarnwickViewModel& viewModel, QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel), title_(new QLabel("Tarnwick", this)),
+HeaderBar::HeaderBar(Settings& settings, Navigation& navigation, ScanCycle& scanCycle,
+                     QWidget* parent)
+    : QWidget(parent), settings_(settings), navigation_(navigation), scanCycle_(scanCycle),
+      title_(new QLabel("Tarnwick", this)),
       rescan_(new HoverButton("rescanButton", "Rescan ports", this)),
       search_(new HoverButton("searchButton", searchLabel(false), this)),
       showAll_(new ToggleSwitch("showAllSwitch", "Show all", this)) {
@@ -38,7 +42,7 @@ HeaderBar::HeaderBar(TarnwickViewModel& viewModel, QWidget* parent)
         button->setIconSize(symbolSize);
     InstantTooltip::attach(rescan_, "Rescan ports", tooltipAlignment, tooltipOffset);
     InstantTooltip::attach(search_, searchLabel(false), tooltipAlignment, tooltipOffset);
-    showAll_->setChecked(viewModel_.showAll());
+    showAll_->setChecked(settings_.showAll());
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
@@ -51,15 +55,15 @@ HeaderBar::HeaderBar(TarnwickViewModel& viewModel, QWidget* parent)
     layout->addWidget(showAll_, 0, Qt::AlignVCenter);
 
     connect(rescan_, &HoverButton::clicked, this, [this] {
-        viewModel_.setIsConfirmingKillAll(false);
+        navigation_.setIsConfirmingKillAll(false);
         // Started, not awaited: the click returns at once.
-        QMetaObject::invokeMethod(&viewModel_, &TarnwickViewModel::refresh, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&scanCycle_, &ScanCycle::refresh, Qt::QueuedConnection);
     });
     connect(search_, &HoverButton::clicked, this, &HeaderBar::searchButtonClicked);
     connect(showAll_, &ToggleSwitch::clicked, this,
-            [this](bool checked) { viewModel_.setShowAll(checked); });
-    connect(&viewModel_, &TarnwickViewModel::showAllChanged, this,
-            [this] { showAll_->setChecked(viewModel_.showAll()); });
+            [this](bool checked) { settings_.setShowAll(checked); });
+    connect(&settings_, &Settings::showAllChanged, this,
+            [this] { showAll_->setChecked(settings_.showAll()); });
     applyPalette();
 }
 

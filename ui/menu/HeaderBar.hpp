@@ -5,8 +5,10 @@
 class QLabel;
 
 namespace tarnwick {
-class TarnwickViewModel;
-}
+class Navigation;
+class ScanCycle;
+class Settings;
+} // namespace tarnwick
 
 namespace tarnwick::ui {
 
@@ -18,7 +20,8 @@ class HeaderBar : public QWidget {
     Q_OBJECT
 
 public:
-    explicit HeaderBar(TarnwickViewModel& viewModel, QWidget* parent = nullptr);
+    HeaderBar(Settings& settings, Navigation& navigation, ScanCycle& scanCycle,
+              QWidget* parent = nullptr);
 
     // The search button shows whether the bar is open.
     void setSearchVisible(bool visible);
@@ -32,7 +35,9 @@ protected:
 private:
     void applyPalette();
 
-    TarnwickViewModel& viewModel_;
+    Settings& settings_;
+    Navigation& navigation_;
+    ScanCycle& scanCycle_;
     QLabel* title_;
     HoverButton* rescan_;
     HoverButton* search_;

@@ -1,6 +1,7 @@
 #include "ui/menu/KillAllArea.hpp"
 
-#include "state/TarnwickViewModel.hpp"
+#include "state/Navigation.hpp"
+#include "state/ProcessActions.hpp"
 #include "ui/menu/MenuFonts.hpp"
 #include "ui/style/FooterLabelStyle.hpp"
 #include "ui/style/HoverButton.hpp"
@@ -27,8 +28,8 @@ QColor legibleOn(const QColor& fill, const QColor& a, const QColor& b) {
 
 } // namespace
 
-KillAllArea::KillAllArea(TarnwickViewModel& viewModel, QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel),
+KillAllArea::KillAllArea(Navigation& navigation, ProcessActions& actions, QWidget* parent)
+    : QWidget(parent), navigation_(navigation), actions_(actions),
       killAll_(new HoverButton("killAllButton", "Kill all", this)),
       confirm_(new TextButton("confirmKillAllButton", "Confirm kill all", TextButton::Look::filled,
                               this)),
@@ -52,17 +53,16 @@ KillAllArea::KillAllArea(TarnwickViewModel& viewModel, QWidget* parent)
     layout->addWidget(cancel_, 0, Qt::AlignVCenter);
 
     connect(killAll_, &HoverButton::clicked, this, [this] {
-        if (viewModel_.killAllTargetCount() == 0) return;
-        viewModel_.setPendingKillID(std::nullopt);
-        viewModel_.setIsConfirmingKillAll(true);
+        if (actions_.killAllTargetCount() == 0) return;
+        navigation_.setPendingKillID(std::nullopt);
+        navigation_.setIsConfirmingKillAll(true);
     });
-    connect(confirm_, &TextButton::clicked, this,
-            [this] { viewModel_.killAllVisibleDevServers(); });
+    connect(confirm_, &TextButton::clicked, this, [this] { actions_.killAllVisibleDevServers(); });
     connect(cancel_, &HoverButton::clicked, this,
-            [this] { viewModel_.setIsConfirmingKillAll(false); });
-    for (auto signal : {&TarnwickViewModel::processesChanged, &TarnwickViewModel::searchTextChanged,
-                        &TarnwickViewModel::isConfirmingKillAllChanged})
-        connect(&viewModel_, signal, this, &KillAllArea::follow);
+            [this] { navigation_.setIsConfirmingKillAll(false); });
+    for (auto signal : {&Navigation::processesChanged, &Navigation::searchTextChanged,
+                        &Navigation::isConfirmingKillAllChanged})
+        connect(&navigation_, signal, this, &KillAllArea::follow);
     applyPalette();
     follow();
 }
@@ -86,7 +86,7 @@ void KillAllArea::changeEvent(QEvent* event) {
 }
 
 void KillAllArea::follow() {
-    const size_t targets = viewModel_.killAllTargetCount();
+    const size_t targets = actions_.killAllTargetCount();
     const QString label =
         targets == 0 ? QString("Kill all") : QString("Kill all (%1)").arg(targets);
     killAll_->setLabelText(label);
@@ -94,7 +94,7 @@ void KillAllArea::follow() {
     killAll_->setEnabled(targets > 0);
     InstantTooltip::of(killAll_)->setText(targets == 0 ? "No visible dev ports to kill"
                                                        : "Kill visible dev ports only");
-    const bool confirming = viewModel_.isConfirmingKillAll();
+    const bool confirming = navigation_.isConfirmingKillAll();
     killAll_->setVisible(!confirming);
     confirm_->setVisible(confirming);
     cancel_->setVisible(confirming);

@@ -3,8 +3,9 @@
 #include <QWidget>
 
 namespace tarnwick {
-class TarnwickViewModel;
-}
+class Navigation;
+class ProcessActions;
+} // namespace tarnwick
 
 namespace tarnwick::ui {
 
@@ -16,7 +17,7 @@ class KillAllArea : public QWidget {
     Q_OBJECT
 
 public:
-    explicit KillAllArea(TarnwickViewModel& viewModel, QWidget* parent = nullptr);
+    KillAllArea(Navigation& navigation, ProcessActions& actions, QWidget* parent = nullptr);
 
     // As tall in both states, so the footer, and a panel standing on it, keep still.
     QSize sizeHint() const override;
@@ -30,7 +31,8 @@ private:
     void applyPalette();
     int steadyHeight() const;
 
-    TarnwickViewModel& viewModel_;
+    Navigation& navigation_;
+    ProcessActions& actions_;
     HoverButton* killAll_;
     TextButton* confirm_;
     HoverButton* cancel_;

@@ -20,13 +20,15 @@ namespace tarnwick::ui {
 
 MenuContentView::MenuContentView(TarnwickViewModel& viewModel, double width, RowFactory rowFactory,
                                  QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel), width_(width),
-      header_(new HeaderBar(viewModel, this)), searchBar_(new SearchBar(viewModel)),
+    : QWidget(parent), navigation_(viewModel.navigation()), width_(width),
+      header_(new HeaderBar(viewModel.settings(), navigation_, viewModel.scanCycle(), this)),
+      searchBar_(new SearchBar(navigation_)),
       searchReveal_(new RevealBox(searchBar_, Qt::TopEdge, this)),
-      list_(new ProcessListView(viewModel, PortRowView::collapsedHeight, maxVisibleRows,
-                                std::move(rowFactory), this)),
+      list_(new ProcessListView(navigation_, viewModel.settings(), viewModel.actions(),
+                                PortRowView::collapsedHeight, maxVisibleRows, std::move(rowFactory),
+                                this)),
       listEnd_(new SeparatorLine("listEndSeparator", 0, this)),
-      footer_(new FooterBar(viewModel, this)),
+      footer_(new FooterBar(navigation_, viewModel.actions(), this)),
       keyHintsTop_(new SeparatorLine("keyHintSeparator", 0, this)), keyHints_(new KeyHintBar),
       keyHintsReveal_(new RevealBox(keyHints_, Qt::BottomEdge, this)) {
     setObjectName("menuContent");
@@ -50,9 +52,8 @@ MenuContentView::MenuContentView(TarnwickViewModel& viewModel, double width, Row
     connect(header_, &HeaderBar::searchButtonClicked, this, &MenuContentView::toggleSearch);
     connect(footer_, &FooterBar::settingsRequested, this, &MenuContentView::settingsRequested);
     connect(footer_, &FooterBar::quitRequested, this, &MenuContentView::quitRequested);
-    connect(&viewModel_, &TarnwickViewModel::isMenuOpenChanged, this,
-            &MenuContentView::menuOpenChanged);
-    connect(&viewModel_, &TarnwickViewModel::keyboardNavigationActiveChanged, this,
+    connect(&navigation_, &Navigation::isMenuOpenChanged, this, &MenuContentView::menuOpenChanged);
+    connect(&navigation_, &Navigation::keyboardNavigationActiveChanged, this,
             [this] { keyboardNavigationChanged(true); });
     keyboardNavigationChanged(false);
 }
@@ -87,9 +88,9 @@ bool MenuContentView::eventFilter(QObject* watched, QEvent* event) {
 
 void MenuContentView::toggleSearch() {
     if (isSearchVisible_) {
-        viewModel_.setSearchText("");
-        viewModel_.setIsConfirmingKillAll(false);
-        viewModel_.syncSelection(false);
+        navigation_.setSearchText("");
+        navigation_.setIsConfirmingKillAll(false);
+        navigation_.syncSelection(false);
         searchBar_->field().clearFocus();
         isSearchVisible_ = false;
         searchReveal_->setRevealed(false);
@@ -107,7 +108,7 @@ void MenuContentView::toggleSearch() {
 }
 
 void MenuContentView::menuOpenChanged() {
-    if (viewModel_.isMenuOpen()) return;
+    if (navigation_.isMenuOpen()) return;
     isSearchVisible_ = false;
     searchReveal_->setRevealed(false, false);
     header_->setSearchVisible(false);
@@ -116,7 +117,7 @@ void MenuContentView::menuOpenChanged() {
 }
 
 void MenuContentView::keyboardNavigationChanged(bool animated) {
-    const bool active = viewModel_.keyboardNavigationActive();
+    const bool active = navigation_.keyboardNavigationActive();
     keyHintsTop_->setVisible(active);
     keyHintsReveal_->setRevealed(active, animated);
 }

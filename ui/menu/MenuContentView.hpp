@@ -5,8 +5,9 @@
 #include <QWidget>
 
 namespace tarnwick {
+class Navigation;
 class TarnwickViewModel;
-}
+} // namespace tarnwick
 
 namespace tarnwick::ui {
 
@@ -60,7 +61,7 @@ private:
     void keyboardNavigationChanged(bool animated);
     void setContentHovered(bool hovered);
 
-    TarnwickViewModel& viewModel_;
+    Navigation& navigation_;
     double width_;
     bool isSearchVisible_ = false;
     bool isContentHovered_ = false;

@@ -1,6 +1,8 @@
 #include "ui/menu/ProcessListView.hpp"
 
-#include "state/TarnwickViewModel.hpp"
+#include "state/Navigation.hpp"
+#include "state/ProcessActions.hpp"
+#include "state/Settings.hpp"
 #include "ui/menu/EmptyStateView.hpp"
 #include "ui/menu/RowStack.hpp"
 #include "ui/row/PortRowView.hpp"
@@ -9,16 +11,18 @@
 
 namespace tarnwick::ui {
 
-ProcessListView::ProcessListView(TarnwickViewModel& viewModel, int rowHeight, int maxVisibleRows,
+ProcessListView::ProcessListView(Navigation& navigation, const Settings& settings,
+                                 ProcessActions& actions, int rowHeight, int maxVisibleRows,
                                  RowFactory factory, QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel), scrollHeight_(rowHeight * maxVisibleRows),
-      maxVisibleRows_(maxVisibleRows), emptyState_(new EmptyStateView(this)),
-      rows_(new RowStack(
-          factory ? std::move(factory)
-                  : RowFactory([&viewModel](const PortProcess& process, QWidget* parent) {
-                        return new PortRowView(viewModel, process, parent);
-                    }),
-          this)) {
+    : QWidget(parent), navigation_(navigation), settings_(settings),
+      scrollHeight_(rowHeight * maxVisibleRows), maxVisibleRows_(maxVisibleRows),
+      emptyState_(new EmptyStateView(this)),
+      rows_(new RowStack(factory ? std::move(factory)
+                                 : RowFactory([&navigation, &actions](const PortProcess& process,
+                                                                      QWidget* parent) {
+                                       return new PortRowView(navigation, actions, process, parent);
+                                   }),
+                         this)) {
     setObjectName("processList");
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QVBoxLayout(this);
@@ -29,32 +33,32 @@ ProcessListView::ProcessListView(TarnwickViewModel& viewModel, int rowHeight, in
     // An expanded row changes the list's height.
     connect(rows_, &RowStack::contentHeightChanged, this, [this] { updateGeometry(); });
 
-    connect(&viewModel_, &TarnwickViewModel::processesChanged, this, &ProcessListView::update);
-    connect(&viewModel_, &TarnwickViewModel::searchTextChanged, this, &ProcessListView::update);
+    connect(&navigation_, &Navigation::processesChanged, this, &ProcessListView::update);
+    connect(&navigation_, &Navigation::searchTextChanged, this, &ProcessListView::update);
     // The switch changes only which message an empty list shows; its scan brings the rows.
-    connect(&viewModel_, &TarnwickViewModel::showAllChanged, this, [this] {
+    connect(&settings_, &Settings::showAllChanged, this, [this] {
         if (variant_ == Variant::nothingListening) update();
     });
-    connect(&viewModel_, &TarnwickViewModel::selectedProcessIDChanged, this,
+    connect(&navigation_, &Navigation::selectedProcessIDChanged, this,
             &ProcessListView::selectionChanged);
     // Each opening starts at the top, where the keyboard's first selection is too.
-    connect(&viewModel_, &TarnwickViewModel::isMenuOpenChanged, this, [this] {
-        if (!viewModel_.isMenuOpen()) rows_->setScrollOffset(0);
+    connect(&navigation_, &Navigation::isMenuOpenChanged, this, [this] {
+        if (!navigation_.isMenuOpen()) rows_->setScrollOffset(0);
     });
-    selectedID_ = viewModel_.selectedProcessID();
+    selectedID_ = navigation_.selectedProcessID();
     update();
 }
 
 void ProcessListView::update() {
     // One reading serves the case test, the rows and the last-row test.
-    std::vector<PortProcess> visible = viewModel_.visibleProcesses();
-    if (!viewModel_.searchText().empty() && visible.empty()) {
+    std::vector<PortProcess> visible = navigation_.visibleProcesses();
+    if (!navigation_.searchText().empty() && visible.empty()) {
         variant_ = Variant::noMatch;
         emptyState_->setState("magnifyingglass", "No matching processes",
                               "Try a port, process name, command, PID, or directory");
-    } else if (viewModel_.processes().empty()) {
+    } else if (navigation_.processes().empty()) {
         variant_ = Variant::nothingListening;
-        if (viewModel_.showAll())
+        if (settings_.showAll())
             emptyState_->setState("powerplug", "No listening ports", {});
         else
             emptyState_->setState("powerplug", "No dev servers running",
@@ -83,7 +87,7 @@ int ProcessListView::heightForWidth(int width) const {
 
 void ProcessListView::selectionChanged() {
     // The signal comes with every assignment; only a new id moves the list.
-    const auto& selected = viewModel_.selectedProcessID();
+    const auto& selected = navigation_.selectedProcessID();
     if (selected == selectedID_) return;
     selectedID_ = selected;
     if (selected && variant_ == Variant::scrolling) rows_->centreOn(*selected);

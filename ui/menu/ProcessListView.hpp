@@ -8,8 +8,10 @@
 #include <string>
 
 namespace tarnwick {
-class TarnwickViewModel;
-}
+class Navigation;
+class ProcessActions;
+class Settings;
+} // namespace tarnwick
 
 namespace tarnwick::ui {
 
@@ -24,9 +26,10 @@ class ProcessListView : public QWidget {
 public:
     enum class Variant { noMatch, nothingListening, rows, scrolling };
 
-    // Without a factory the rows are PortRowViews of the view model.
-    ProcessListView(TarnwickViewModel& viewModel, int rowHeight, int maxVisibleRows,
-                    RowFactory factory = {}, QWidget* parent = nullptr);
+    // Without a factory the rows are PortRowViews over the navigation and the actions.
+    ProcessListView(Navigation& navigation, const Settings& settings, ProcessActions& actions,
+                    int rowHeight, int maxVisibleRows, RowFactory factory = {},
+                    QWidget* parent = nullptr);
 
     Variant variant() const { return variant_; }
     EmptyStateView& emptyState() { return *emptyState_; }
@@ -41,7 +44,8 @@ private:
     void update();
     void selectionChanged();
 
-    TarnwickViewModel& viewModel_;
+    Navigation& navigation_;
+    const Settings& settings_;
     int scrollHeight_;
     int maxVisibleRows_;
     EmptyStateView* emptyState_;

@@ -1,6 +1,6 @@
 #include "ui/menu/SearchBar.hpp"
 
-#include "state/TarnwickViewModel.hpp"
+#include "state/Navigation.hpp"
 #include "ui/menu/MenuFonts.hpp"
 #include "ui/style/HoverButton.hpp"
 #include "ui/style/Palette.hpp"
@@ -26,8 +26,9 @@ constexpr double cornerRadius = 8;
 
 } // namespace
 
-SearchBar::SearchBar(TarnwickViewModel& viewModel, QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel), glass_(new QLabel(this)), field_(new QLineEdit(this)),
+SearchBar::SearchBar(Navigation& navigation, QWidget* parent)
+    : QWidget(parent), navigation_(navigation), glass_(new QLabel(this)),
+      field_(new QLineEdit(this)),
       clear_(new HoverButton("clearSearchButton", "Clear search", this)) {
     setObjectName("searchBar");
     glass_->setObjectName("searchBarImage");
@@ -50,18 +51,18 @@ SearchBar::SearchBar(TarnwickViewModel& viewModel, QWidget* parent)
     layout->addWidget(clear_, 0, Qt::AlignVCenter);
 
     // Every change of the field's text, typed or made through a screen reader's editing,
-    // filters; the view model's own changes come back equal and stop here.
+    // filters; the navigation's own changes come back equal and stop here.
     connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (text.toStdString() != viewModel_.searchText())
-            viewModel_.setSearchText(text.toStdString());
+        if (text.toStdString() != navigation_.searchText())
+            navigation_.setSearchText(text.toStdString());
     });
     connect(clear_, &HoverButton::clicked, this, [this] {
-        viewModel_.setSearchText("");
-        viewModel_.setIsConfirmingKillAll(false);
-        viewModel_.syncSelection(false);
+        navigation_.setSearchText("");
+        navigation_.setIsConfirmingKillAll(false);
+        navigation_.syncSelection(false);
         field_->setFocus(Qt::OtherFocusReason);
     });
-    connect(&viewModel_, &TarnwickViewModel::searchTextChanged, this, &SearchBar::followSearchText);
+    connect(&navigation_, &Navigation::searchTextChanged, this, &SearchBar::followSearchText);
     followSearchText();
     applyPalette();
 }
@@ -83,12 +84,12 @@ void SearchBar::changeEvent(QEvent* event) {
 bool SearchBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == field_ &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        viewModel_.setIsSearchFieldFocused(event->type() == QEvent::FocusIn);
+        navigation_.setIsSearchFieldFocused(event->type() == QEvent::FocusIn);
     return QWidget::eventFilter(watched, event);
 }
 
 void SearchBar::followSearchText() {
-    const QString text = QString::fromStdString(viewModel_.searchText());
+    const QString text = QString::fromStdString(navigation_.searchText());
     if (field_->text() != text) field_->setText(text);
     clear_->setVisible(!text.isEmpty());
 }

@@ -6,20 +6,20 @@ class QLabel;
 class QLineEdit;
 
 namespace tarnwick {
-class TarnwickViewModel;
+class Navigation;
 }
 
 namespace tarnwick::ui {
 
 class HoverButton;
 
-// The search field on its rounded backing, bound to the view model's search text, with a clear
-// button while there is text. Its focus is mirrored to the view model.
+// The search field on its rounded backing, bound to the navigation's search text, with a clear
+// button while there is text. Its focus is mirrored to the navigation.
 class SearchBar : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SearchBar(TarnwickViewModel& viewModel, QWidget* parent = nullptr);
+    explicit SearchBar(Navigation& navigation, QWidget* parent = nullptr);
 
     QLineEdit& field() { return *field_; }
 
@@ -32,7 +32,7 @@ private:
     void followSearchText();
     void applyPalette();
 
-    TarnwickViewModel& viewModel_;
+    Navigation& navigation_;
     QLabel* glass_;
     QLineEdit* field_;
     HoverButton* clear_;

@@ -1,6 +1,7 @@
 #include "ui/row/PortRowView.hpp"
 
-#include "state/TarnwickViewModel.hpp"
+#include "state/Navigation.hpp"
+#include "state/ProcessActions.hpp"
 #include "ui/format/RowFormat.hpp"
 #include "ui/row/ElidedLabel.hpp"
 #include "ui/row/ExposureMark.hpp"
@@ -65,8 +66,9 @@ QColor energyColour(EnergyColour colour, const Palette& colours) {
 
 } // namespace
 
-PortRowView::PortRowView(TarnwickViewModel& viewModel, const PortProcess& process, QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel), process_(process) {
+PortRowView::PortRowView(Navigation& navigation, ProcessActions& actions,
+                         const PortProcess& process, QWidget* parent)
+    : QWidget(parent), navigation_(navigation), actions_(actions), process_(process) {
     setObjectName(QStringLiteral("portRow"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
@@ -77,12 +79,10 @@ PortRowView::PortRowView(TarnwickViewModel& viewModel, const PortProcess& proces
     applyColours(); // shows the figures in their colours
     refreshAccessibleName();
 
-    connect(&viewModel_, &TarnwickViewModel::selectedProcessIDChanged, this,
+    connect(&navigation_, &Navigation::selectedProcessIDChanged, this, &PortRowView::refreshState);
+    connect(&navigation_, &Navigation::keyboardNavigationActiveChanged, this,
             &PortRowView::refreshState);
-    connect(&viewModel_, &TarnwickViewModel::keyboardNavigationActiveChanged, this,
-            &PortRowView::refreshState);
-    connect(&viewModel_, &TarnwickViewModel::pendingKillIDChanged, this,
-            &PortRowView::refreshState);
+    connect(&navigation_, &Navigation::pendingKillIDChanged, this, &PortRowView::refreshState);
     refreshState();
 }
 
@@ -315,11 +315,12 @@ bool PortRowView::confirmingKill() const {
 }
 
 bool PortRowView::isSelected() const {
-    return viewModel_.keyboardNavigationActive() && viewModel_.selectedProcessID() == process_.id();
+    return navigation_.keyboardNavigationActive() &&
+           navigation_.selectedProcessID() == process_.id();
 }
 
 bool PortRowView::showsKillConfirmation() const {
-    return confirmingKill_ || viewModel_.pendingKillID() == process_.id();
+    return confirmingKill_ || navigation_.pendingKillID() == process_.id();
 }
 
 void PortRowView::refreshState() {
@@ -412,14 +413,14 @@ void PortRowView::changeEvent(QEvent* event) {
 
 void PortRowView::open() {
     // The probe behind it waits on a worker; the click returns at once.
-    TarnwickViewModel* model = &viewModel_;
+    ProcessActions* actions = &actions_;
     const int64_t port = process_.port;
     QMetaObject::invokeMethod(
-        model, [model, port] { model->openInBrowser(port); }, Qt::QueuedConnection);
+        actions, [actions, port] { actions->openInBrowser(port); }, Qt::QueuedConnection);
 }
 
 void PortRowView::showTerminal() {
-    viewModel_.showTerminal(process_);
+    actions_.showTerminal(process_);
 }
 
 void PortRowView::askToKill() {
@@ -430,15 +431,16 @@ void PortRowView::askToKill() {
 // The kill drops the row from the list at once, and the list may delete this row while it
 // handles that: nothing of the row is touched after the call.
 void PortRowView::confirmKill(bool force) {
-    TarnwickViewModel& model = viewModel_;
+    Navigation& navigation = navigation_;
+    ProcessActions& actions = actions_;
     const PortProcess process = process_;
-    model.setPendingKillID(std::nullopt);
-    model.kill(process, force);
+    navigation.setPendingKillID(std::nullopt);
+    actions.kill(process, force);
 }
 
 void PortRowView::cancelKill() {
     confirmingKill_ = false;
-    viewModel_.setPendingKillID(std::nullopt); // refreshes this row through its signal
+    navigation_.setPendingKillID(std::nullopt); // refreshes this row through its signal
     refreshState();
 }
 

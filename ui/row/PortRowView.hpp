@@ -8,8 +8,9 @@ class QHBoxLayout;
 class QVariantAnimation;
 
 namespace tarnwick {
-class TarnwickViewModel;
-}
+class Navigation;
+class ProcessActions;
+} // namespace tarnwick
 
 namespace tarnwick::ui {
 
@@ -32,7 +33,7 @@ public:
     static constexpr int collapsedHeight = 52;
     static constexpr int expandMs = 150;
 
-    PortRowView(TarnwickViewModel& viewModel, const PortProcess& process,
+    PortRowView(Navigation& navigation, ProcessActions& actions, const PortProcess& process,
                 QWidget* parent = nullptr);
     ~PortRowView() override;
 
@@ -79,7 +80,8 @@ private:
     void confirmKill(bool force);
     void cancelKill();
 
-    TarnwickViewModel& viewModel_;
+    Navigation& navigation_;
+    ProcessActions& actions_;
     PortProcess process_;
     bool isHovered_ = false;
     bool confirmingKill_ = false;

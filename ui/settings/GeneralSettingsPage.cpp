@@ -1,6 +1,6 @@
 #include "ui/settings/GeneralSettingsPage.hpp"
 
-#include "state/TarnwickViewModel.hpp"
+#include "state/Settings.hpp"
 #include "ui/settings/SettingsSection.hpp"
 #include "ui/settings/SettingsToggle.hpp"
 #include "ui/settings/VersionLabel.hpp"
@@ -12,8 +12,8 @@
 
 namespace tarnwick::ui {
 
-GeneralSettingsPage::GeneralSettingsPage(TarnwickViewModel& viewModel, QWidget* parent)
-    : SettingsPage(parent), viewModel_(viewModel),
+GeneralSettingsPage::GeneralSettingsPage(Settings& settings, QWidget* parent)
+    : SettingsPage(parent), settings_(settings),
       launchAtLogin_(
           settingsToggle(QStringLiteral("launchAtLoginToggle"), QStringLiteral("Launch at login"))),
       showAll_(settingsToggle(QStringLiteral("showAllToggle"),
@@ -84,22 +84,20 @@ GeneralSettingsPage::GeneralSettingsPage(TarnwickViewModel& viewModel, QWidget* 
          {launchAtLogin_, showAll_, closeAfterAction_, stopWatcher_, notifyStops_, notifyStarts_})
         connect(toggle, &QCheckBox::toggled, this, &GeneralSettingsPage::save);
     for (const auto changed :
-         {&TarnwickViewModel::launchAtLoginChanged, &TarnwickViewModel::showAllChanged,
-          &TarnwickViewModel::closePopoverAfterActionChanged,
-          &TarnwickViewModel::stopWatcherOnKillChanged,
-          &TarnwickViewModel::notifyWhenServerStopsChanged,
-          &TarnwickViewModel::notifyWhenServerStartsChanged})
-        connect(&viewModel_, changed, this, &GeneralSettingsPage::load);
+         {&Settings::launchAtLoginChanged, &Settings::showAllChanged,
+          &Settings::closePopoverAfterActionChanged, &Settings::stopWatcherOnKillChanged,
+          &Settings::notifyWhenServerStopsChanged, &Settings::notifyWhenServerStartsChanged})
+        connect(&settings_, changed, this, &GeneralSettingsPage::load);
     load();
 }
 
 void GeneralSettingsPage::load() {
-    showValue(*launchAtLogin_, viewModel_.launchAtLogin());
-    showValue(*showAll_, viewModel_.showAll());
-    showValue(*closeAfterAction_, viewModel_.closePopoverAfterAction());
-    showValue(*stopWatcher_, viewModel_.stopWatcherOnKill());
-    showValue(*notifyStops_, viewModel_.notifyWhenServerStops());
-    showValue(*notifyStarts_, viewModel_.notifyWhenServerStarts());
+    showValue(*launchAtLogin_, settings_.launchAtLogin());
+    showValue(*showAll_, settings_.showAll());
+    showValue(*closeAfterAction_, settings_.closePopoverAfterAction());
+    showValue(*stopWatcher_, settings_.stopWatcherOnKill());
+    showValue(*notifyStops_, settings_.notifyWhenServerStops());
+    showValue(*notifyStarts_, settings_.notifyWhenServerStarts());
     const QString version = QString::fromStdString(programVersionLabel());
     version_->setText(version);
     version_->setAccessibleName(version);
@@ -107,17 +105,17 @@ void GeneralSettingsPage::load() {
 
 // Only what differs is written: each setter has effects of its own (the login item, a rescan).
 void GeneralSettingsPage::save() {
-    if (launchAtLogin_->isChecked() != viewModel_.launchAtLogin())
-        viewModel_.setLaunchAtLogin(launchAtLogin_->isChecked());
-    if (showAll_->isChecked() != viewModel_.showAll()) viewModel_.setShowAll(showAll_->isChecked());
-    if (closeAfterAction_->isChecked() != viewModel_.closePopoverAfterAction())
-        viewModel_.setClosePopoverAfterAction(closeAfterAction_->isChecked());
-    if (stopWatcher_->isChecked() != viewModel_.stopWatcherOnKill())
-        viewModel_.setStopWatcherOnKill(stopWatcher_->isChecked());
-    if (notifyStops_->isChecked() != viewModel_.notifyWhenServerStops())
-        viewModel_.setNotifyWhenServerStops(notifyStops_->isChecked());
-    if (notifyStarts_->isChecked() != viewModel_.notifyWhenServerStarts())
-        viewModel_.setNotifyWhenServerStarts(notifyStarts_->isChecked());
+    if (launchAtLogin_->isChecked() != settings_.launchAtLogin())
+        settings_.setLaunchAtLogin(launchAtLogin_->isChecked());
+    if (showAll_->isChecked() != settings_.showAll()) settings_.setShowAll(showAll_->isChecked());
+    if (closeAfterAction_->isChecked() != settings_.closePopoverAfterAction())
+        settings_.setClosePopoverAfterAction(closeAfterAction_->isChecked());
+    if (stopWatcher_->isChecked() != settings_.stopWatcherOnKill())
+        settings_.setStopWatcherOnKill(stopWatcher_->isChecked());
+    if (notifyStops_->isChecked() != settings_.notifyWhenServerStops())
+        settings_.setNotifyWhenServerStops(notifyStops_->isChecked());
+    if (notifyStarts_->isChecked() != settings_.notifyWhenServerStarts())
+        settings_.setNotifyWhenServerStarts(notifyStarts_->isChecked());
 }
 
 } // namespace tarnwick::ui

@@ -6,7 +6,7 @@ class QCheckBox;
 class QLabel;
 
 namespace tarnwick {
-class TarnwickViewModel;
+class Settings;
 }
 
 namespace tarnwick::ui {
@@ -17,13 +17,13 @@ class GeneralSettingsPage : public SettingsPage {
     Q_OBJECT
 
 public:
-    explicit GeneralSettingsPage(TarnwickViewModel& viewModel, QWidget* parent = nullptr);
+    explicit GeneralSettingsPage(Settings& settings, QWidget* parent = nullptr);
 
     void load() override;
     void save() override;
 
 private:
-    TarnwickViewModel& viewModel_;
+    Settings& settings_;
     QCheckBox* launchAtLogin_;
     QCheckBox* showAll_;
     QCheckBox* closeAfterAction_;

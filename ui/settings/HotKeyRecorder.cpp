@@ -2,7 +2,7 @@
 
 #include "state/HotKeyText.hpp"
 #include "state/KeyTable.hpp"
-#include "state/TarnwickViewModel.hpp"
+#include "state/Settings.hpp"
 #include "ui/style/Palette.hpp"
 
 #include <QApplication>
@@ -66,41 +66,39 @@ private:
     HotKeyRecorder& recorder_;
 };
 
-HotKeyRecorder::HotKeyRecorder(TarnwickViewModel& viewModel, const KeyLayout* layout,
-                               QWidget* parent)
-    : QPushButton(parent), viewModel_(viewModel), layout_(layout) {
+HotKeyRecorder::HotKeyRecorder(Settings& settings, const KeyLayout* layout, QWidget* parent)
+    : QPushButton(parent), settings_(settings), layout_(layout) {
     setObjectName(QStringLiteral("hotKeyRecorder"));
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QPushButton::clicked, this, &HotKeyRecorder::toggleRecording);
-    connect(&viewModel_, &TarnwickViewModel::hotKeyConfigChanged, this, &HotKeyRecorder::refresh);
-    connect(&viewModel_, &TarnwickViewModel::isRecordingHotKeyChanged, this,
-            &HotKeyRecorder::refresh);
-    connect(&viewModel_, &TarnwickViewModel::hotKeyStatusChanged, this, &HotKeyRecorder::refresh);
-    connect(&viewModel_, &TarnwickViewModel::hotKeyEnabledChanged, this, [this] {
-        if (!viewModel_.hotKeyEnabled()) stopRecording();
+    connect(&settings_, &Settings::hotKeyConfigChanged, this, &HotKeyRecorder::refresh);
+    connect(&settings_, &Settings::isRecordingHotKeyChanged, this, &HotKeyRecorder::refresh);
+    connect(&settings_, &Settings::hotKeyStatusChanged, this, &HotKeyRecorder::refresh);
+    connect(&settings_, &Settings::hotKeyEnabledChanged, this, [this] {
+        if (!settings_.hotKeyEnabled()) stopRecording();
     });
     refresh();
 }
 
 HotKeyRecorder::~HotKeyRecorder() {
     // Recording must not outlive the control, or the shortcut would stay unregistered.
-    if (monitor_ || viewModel_.isRecordingHotKey()) {
-        disconnect(&viewModel_, nullptr, this, nullptr);
+    if (monitor_ || settings_.isRecordingHotKey()) {
+        disconnect(&settings_, nullptr, this, nullptr);
         delete monitor_;
         monitor_ = nullptr;
-        viewModel_.setIsRecordingHotKey(false);
+        settings_.setIsRecordingHotKey(false);
     }
 }
 
 void HotKeyRecorder::toggleRecording() {
-    if (viewModel_.isRecordingHotKey())
+    if (settings_.isRecordingHotKey())
         stopRecording();
     else
         startRecording();
 }
 
 void HotKeyRecorder::startRecording() {
-    viewModel_.setIsRecordingHotKey(true);
+    settings_.setIsRecordingHotKey(true);
     if (!monitor_ && qApp) monitor_ = new Monitor(*this);
 }
 
@@ -109,7 +107,7 @@ void HotKeyRecorder::stopRecording() {
         delete monitor_;
         monitor_ = nullptr;
     }
-    viewModel_.setIsRecordingHotKey(false);
+    settings_.setIsRecordingHotKey(false);
 }
 
 bool HotKeyRecorder::handleRecordedKey(const KeyEvent& event) {
@@ -120,7 +118,7 @@ bool HotKeyRecorder::handleRecordedKey(const KeyEvent& event) {
     const std::optional<HotKeyConfig> config = hotKeyFromEvent(event);
     if (!config) return true;
     // The new record is stored while recording still holds the shortcut unregistered.
-    viewModel_.setHotKeyConfig(*config);
+    settings_.setHotKeyConfig(*config);
     stopRecording();
     return true;
 }
@@ -137,19 +135,19 @@ QSize HotKeyRecorder::sizeHint() const {
 
 void HotKeyRecorder::hideEvent(QHideEvent* event) {
     // Leaving the tab or closing the window ends recording; minimising it does not.
-    if (!event->spontaneous() && (viewModel_.isRecordingHotKey() || monitor_)) stopRecording();
+    if (!event->spontaneous() && (settings_.isRecordingHotKey() || monitor_)) stopRecording();
     QPushButton::hideEvent(event);
 }
 
 void HotKeyRecorder::refresh() {
-    const bool recording = viewModel_.isRecordingHotKey();
+    const bool recording = settings_.isRecordingHotKey();
     // The desktop may have given the shortcut another trigger than the one asked for (its user
     // can change it there): what it assigned is what works.
-    const std::string& assigned = viewModel_.hotKeyStatus().assignedTrigger;
+    const std::string& assigned = settings_.hotKeyStatus().assignedTrigger;
     const QString label =
         recording ? kRecordingLabel
         : assigned.empty()
-            ? QString::fromStdString(displayString(viewModel_.hotKeyConfig(), layout_))
+            ? QString::fromStdString(displayString(settings_.hotKeyConfig(), layout_))
             : QString::fromStdString(assigned);
     setText(label);
     setAccessibleName(label);

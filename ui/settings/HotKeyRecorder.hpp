@@ -9,7 +9,7 @@
 class QKeyEvent;
 
 namespace tarnwick {
-class TarnwickViewModel;
+class Settings;
 class KeyLayout;
 } // namespace tarnwick
 
@@ -24,8 +24,7 @@ class HotKeyRecorder : public QPushButton {
 public:
     static constexpr int minimumLabelWidth = 96;
 
-    HotKeyRecorder(TarnwickViewModel& viewModel, const KeyLayout* layout,
-                   QWidget* parent = nullptr);
+    HotKeyRecorder(Settings& settings, const KeyLayout* layout, QWidget* parent = nullptr);
     ~HotKeyRecorder() override;
 
     void toggleRecording();
@@ -46,7 +45,7 @@ private:
 
     void refresh();
 
-    TarnwickViewModel& viewModel_;
+    Settings& settings_;
     const KeyLayout* layout_;
     Monitor* monitor_ = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "ui/settings/RefreshSettingsPage.hpp"
 
-#include "state/TarnwickViewModel.hpp"
+#include "state/Settings.hpp"
 #include "ui/settings/SettingsSection.hpp"
 
 #include <QFontDatabase>
@@ -21,8 +21,8 @@ std::string intervalLabel(double seconds) {
     return text;
 }
 
-RefreshSettingsPage::RefreshSettingsPage(TarnwickViewModel& viewModel, QWidget* parent)
-    : SettingsPage(parent), viewModel_(viewModel),
+RefreshSettingsPage::RefreshSettingsPage(Settings& settings, QWidget* parent)
+    : SettingsPage(parent), settings_(settings),
       value_(captionLabel(QStringLiteral("intervalValue"), QString())),
       slider_(new QSlider(Qt::Horizontal)) {
     setObjectName(QStringLiteral("refreshSettingsPage"));
@@ -69,13 +69,12 @@ RefreshSettingsPage::RefreshSettingsPage(TarnwickViewModel& viewModel, QWidget* 
     layout->addStretch();
 
     connect(slider_, &QSlider::valueChanged, this, &RefreshSettingsPage::save);
-    connect(&viewModel_, &TarnwickViewModel::metricsIntervalChanged, this,
-            &RefreshSettingsPage::load);
+    connect(&settings_, &Settings::metricsIntervalChanged, this, &RefreshSettingsPage::load);
     load();
 }
 
 void RefreshSettingsPage::load() {
-    const double seconds = viewModel_.metricsInterval();
+    const double seconds = settings_.metricsInterval();
     const QString text = QString::fromStdString(intervalLabel(seconds));
     value_->setText(text);
     value_->setAccessibleName(text);
@@ -85,8 +84,8 @@ void RefreshSettingsPage::load() {
 
 // Each step restarts the live timer, so only a moved slider writes.
 void RefreshSettingsPage::save() {
-    if (double(slider_->value()) != viewModel_.metricsInterval())
-        viewModel_.setMetricsInterval(slider_->value());
+    if (double(slider_->value()) != settings_.metricsInterval())
+        settings_.setMetricsInterval(slider_->value());
 }
 
 } // namespace tarnwick::ui

@@ -8,7 +8,7 @@ class QLabel;
 class QSlider;
 
 namespace tarnwick {
-class TarnwickViewModel;
+class Settings;
 }
 
 namespace tarnwick::ui {
@@ -24,13 +24,13 @@ public:
     static constexpr int minimumSeconds = 1;
     static constexpr int maximumSeconds = 10;
 
-    explicit RefreshSettingsPage(TarnwickViewModel& viewModel, QWidget* parent = nullptr);
+    explicit RefreshSettingsPage(Settings& settings, QWidget* parent = nullptr);
 
     void load() override;
     void save() override;
 
 private:
-    TarnwickViewModel& viewModel_;
+    Settings& settings_;
     QLabel* value_;
     QSlider* slider_;
 };

@@ -4,7 +4,7 @@
 
 namespace tarnwick::ui {
 
-// One tab of the Settings window over the view model: `load` shows its values, `save` writes
+// One tab of the Settings window over the settings: `load` shows its values, `save` writes
 // back those the user changed. Pages save as each control changes; there is no OK or Cancel.
 class SettingsPage : public QWidget {
 public:

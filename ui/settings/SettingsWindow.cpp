@@ -13,8 +13,7 @@
 
 namespace tarnwick::ui {
 
-SettingsWindow::SettingsWindow(TarnwickViewModel& viewModel, const KeyLayout* layout,
-                               QWidget* parent)
+SettingsWindow::SettingsWindow(Settings& settings, const KeyLayout* layout, QWidget* parent)
     : QWidget(parent, Qt::Window), tabs_(new QTabWidget(this)) {
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(QStringLiteral("Tarnwick Settings"));
@@ -24,10 +23,10 @@ SettingsWindow::SettingsWindow(TarnwickViewModel& viewModel, const KeyLayout* la
     tabs_->setObjectName(QStringLiteral("settingsTabs"));
     tabs_->setAccessibleName(QStringLiteral("Settings"));
     tabs_->setDocumentMode(true);
-    tabs_->addTab(new GeneralSettingsPage(viewModel), QStringLiteral("General"));
-    shortcutPage_ = new ShortcutSettingsPage(viewModel, layout);
+    tabs_->addTab(new GeneralSettingsPage(settings), QStringLiteral("General"));
+    shortcutPage_ = new ShortcutSettingsPage(settings, layout);
     tabs_->addTab(shortcutPage_, QStringLiteral("Shortcut"));
-    tabs_->addTab(new RefreshSettingsPage(viewModel), QStringLiteral("Refresh"));
+    tabs_->addTab(new RefreshSettingsPage(settings), QStringLiteral("Refresh"));
     tintTabIcons();
 
     auto* layoutBox = new QVBoxLayout(this);

@@ -5,7 +5,7 @@
 class QTabWidget;
 
 namespace tarnwick {
-class TarnwickViewModel;
+class Settings;
 class KeyLayout;
 } // namespace tarnwick
 
@@ -22,8 +22,7 @@ public:
     static constexpr int windowWidth = 420;
     static constexpr int windowHeight = 360;
 
-    SettingsWindow(TarnwickViewModel& viewModel, const KeyLayout* layout,
-                   QWidget* parent = nullptr);
+    SettingsWindow(Settings& settings, const KeyLayout* layout, QWidget* parent = nullptr);
 
     // Shows the window, in front and active, wherever it was.
     void showAndRaise();

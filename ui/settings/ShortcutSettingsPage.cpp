@@ -1,7 +1,7 @@
 #include "ui/settings/ShortcutSettingsPage.hpp"
 
 #include "state/HotKeyText.hpp"
-#include "state/TarnwickViewModel.hpp"
+#include "state/Settings.hpp"
 #include "ui/settings/HotKeyRecorder.hpp"
 #include "ui/settings/SettingsSection.hpp"
 #include "ui/settings/SettingsToggle.hpp"
@@ -31,9 +31,9 @@ QString shortcutNote(HotKeyStatus::Problem problem, const QString& shortcut) {
     return {};
 }
 
-ShortcutSettingsPage::ShortcutSettingsPage(TarnwickViewModel& viewModel, const KeyLayout* layout,
+ShortcutSettingsPage::ShortcutSettingsPage(Settings& settings, const KeyLayout* layout,
                                            QWidget* parent)
-    : SettingsPage(parent), viewModel_(viewModel), layout_(layout),
+    : SettingsPage(parent), settings_(settings), layout_(layout),
       enabled_(settingsToggle(QStringLiteral("hotKeyEnabledToggle"),
                               QStringLiteral("Open Tarnwick with a global shortcut"))),
       shortcutRow_(new QWidget), note_(captionLabel(QStringLiteral("shortcutNote"), QString())) {
@@ -53,7 +53,7 @@ ShortcutSettingsPage::ShortcutSettingsPage(TarnwickViewModel& viewModel, const K
     reset->setFont(small);
     row->addWidget(title, 0, Qt::AlignVCenter);
     row->addStretch();
-    row->addWidget(new HotKeyRecorder(viewModel_, layout), 0, Qt::AlignVCenter);
+    row->addWidget(new HotKeyRecorder(settings_, layout), 0, Qt::AlignVCenter);
     row->addWidget(reset, 0, Qt::AlignVCenter);
 
     auto* section =
@@ -74,22 +74,20 @@ ShortcutSettingsPage::ShortcutSettingsPage(TarnwickViewModel& viewModel, const K
 
     connect(enabled_, &QCheckBox::toggled, this, &ShortcutSettingsPage::save);
     // Assigned even when it is the default already, so the preference keys are written.
-    connect(reset, &QPushButton::clicked, &viewModel_,
-            [this] { viewModel_.setHotKeyConfig(defaultShortcut); });
-    connect(&viewModel_, &TarnwickViewModel::hotKeyEnabledChanged, this,
-            &ShortcutSettingsPage::load);
-    connect(&viewModel_, &TarnwickViewModel::hotKeyStatusChanged, this,
-            &ShortcutSettingsPage::load);
+    connect(reset, &QPushButton::clicked, &settings_,
+            [this] { settings_.setHotKeyConfig(defaultShortcut); });
+    connect(&settings_, &Settings::hotKeyEnabledChanged, this, &ShortcutSettingsPage::load);
+    connect(&settings_, &Settings::hotKeyStatusChanged, this, &ShortcutSettingsPage::load);
     load();
 }
 
 void ShortcutSettingsPage::load() {
-    showValue(*enabled_, viewModel_.hotKeyEnabled());
-    const HotKeyStatus::Problem problem = viewModel_.hotKeyStatus().problem;
+    showValue(*enabled_, settings_.hotKeyEnabled());
+    const HotKeyStatus::Problem problem = settings_.hotKeyStatus().problem;
     // Switched off for a taken combination, the row stays usable to record another.
-    shortcutRow_->setEnabled(viewModel_.hotKeyEnabled() || problem == HotKeyStatus::Problem::taken);
+    shortcutRow_->setEnabled(settings_.hotKeyEnabled() || problem == HotKeyStatus::Problem::taken);
     const QString note = shortcutNote(
-        problem, QString::fromStdString(displayString(viewModel_.hotKeyConfig(), layout_)));
+        problem, QString::fromStdString(displayString(settings_.hotKeyConfig(), layout_)));
     note_->setText(note);
     note_->setAccessibleName(note);
     note_->setVisible(!note.isEmpty());
@@ -97,8 +95,8 @@ void ShortcutSettingsPage::load() {
 
 // The shortcut itself is written by the recorder and by Reset, as they act.
 void ShortcutSettingsPage::save() {
-    if (enabled_->isChecked() != viewModel_.hotKeyEnabled())
-        viewModel_.setHotKeyEnabled(enabled_->isChecked());
+    if (enabled_->isChecked() != settings_.hotKeyEnabled())
+        settings_.setHotKeyEnabled(enabled_->isChecked());
 }
 
 } // namespace tarnwick::ui

@@ -11,7 +11,7 @@ class QPushButton;
 class QLabel;
 
 namespace tarnwick {
-class TarnwickViewModel;
+class Settings;
 class KeyLayout;
 } // namespace tarnwick
 
@@ -28,14 +28,13 @@ class ShortcutSettingsPage : public SettingsPage {
     Q_OBJECT
 
 public:
-    ShortcutSettingsPage(TarnwickViewModel& viewModel, const KeyLayout* layout,
-                         QWidget* parent = nullptr);
+    ShortcutSettingsPage(Settings& settings, const KeyLayout* layout, QWidget* parent = nullptr);
 
     void load() override;
     void save() override;
 
 private:
-    TarnwickViewModel& viewModel_;
+    Settings& settings_;
     const KeyLayout* layout_;
     QCheckBox* enabled_;
     QWidget* shortcutRow_;

@@ -31,7 +31,7 @@ bool DesktopSearchService::start() {
     bus_.registerObject(QString::fromLatin1(kRunnerPath), runner_, QDBusConnection::ExportAdaptors);
     // A search that activated Tarnwick waits for the name, which comes with the first rows.
     auto* once = new QObject(this);
-    connect(&viewModel_, &TarnwickViewModel::scanFinished, once, [this, once] {
+    connect(&viewModel_.scanCycle(), &ScanCycle::scanFinished, once, [this, once] {
         ownsName_ = bus_.registerService(QString::fromLatin1(kAppId));
         once->deleteLater();
     });
@@ -39,11 +39,11 @@ bool DesktopSearchService::start() {
 }
 
 std::vector<std::string> DesktopSearchService::search(const std::vector<std::string>& terms) const {
-    return desktopSearchIds(viewModel_.processes(), terms);
+    return desktopSearchIds(viewModel_.navigation().processes(), terms);
 }
 
 const PortProcess* DesktopSearchService::row(const QString& id) const {
-    return rowWithId(viewModel_.processes(), id.toStdString());
+    return rowWithId(viewModel_.navigation().processes(), id.toStdString());
 }
 
 QString DesktopSearchService::title(const PortProcess& row) const {
@@ -51,15 +51,15 @@ QString DesktopSearchService::title(const PortProcess& row) const {
 }
 
 void DesktopSearchService::open(const QString& id) {
-    if (const auto* found = row(id)) viewModel_.openInBrowser(found->port);
+    if (const auto* found = row(id)) viewModel_.actions().openInBrowser(found->port);
 }
 
 void DesktopSearchService::showTerminal(const QString& id) {
-    if (const auto* found = row(id)) viewModel_.showTerminal(PortProcess(*found));
+    if (const auto* found = row(id)) viewModel_.actions().showTerminal(PortProcess(*found));
 }
 
 void DesktopSearchService::kill(const QString& id) {
-    if (const auto* found = row(id)) viewModel_.kill(PortProcess(*found), false);
+    if (const auto* found = row(id)) viewModel_.actions().kill(PortProcess(*found), false);
 }
 
 void DesktopSearchService::openPanel() {
