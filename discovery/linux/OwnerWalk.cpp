@@ -76,8 +76,10 @@ ListenerHolding holdingsOf(ProcessFolders& folders, int32_t pid,
 
 // Runs `walk(i, ownTable)` for every i below `count` on `threads` threads of a queue of their
 // own, each with a descriptor table of its own where the kernel allows: threads that share one
-// take its lock for every open and close. The calling thread opens nothing meanwhile, so that
-// the descriptors the tables copied stay what they were; it walks only what no thread could.
+// take its lock for every open and close. A walker touches only what it opens itself and the
+// scan's folders made before the tables were copied (this process's own): a number of the
+// program's table opened later may name another file in a copy. The calling thread waits, and
+// walks only what no thread could.
 void walkApart(size_t count, size_t threads, const std::function<void(size_t, bool)>& walk) {
     std::atomic<size_t> next{0};
     {
