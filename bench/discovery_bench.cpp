@@ -1,8 +1,10 @@
 // Measures a cold `tarnwick list` against ss and lsof, and a repeated in-process scan of
 // the native socket source against ss, under a load of listening processes with many open
 // files, one round of each after another. Prints medians and the ratios the project aims for.
+// With --compare, another build's `tarnwick list` runs in the same rounds, alternately.
 //
 //   discovery_bench [PATH-TO-tarnwick] [--runs N] [--processes N] [--ports N] [--files N]
+//                   [--compare PATH-TO-OTHER-tarnwick]
 #include "LoadGenerator.hpp"
 #include "Measure.hpp"
 #include "discovery/LsofSocketSource.hpp"
@@ -48,7 +50,14 @@ void ratio(const char* label, const std::optional<Cost>& a, double Cost::*fa,
 int main(int argc, char** argv) {
     using namespace tarnwick::bench;
     const LoadOptions options = parseLoadOptions(argc, argv);
-    const std::string tarnwick = options.rest.empty() ? "" : options.rest.front();
+    std::string tarnwick;
+    std::string other;
+    for (size_t i = 0; i < options.rest.size(); ++i) {
+        if (options.rest[i] == "--compare" && i + 1 < options.rest.size())
+            other = options.rest[++i];
+        else if (tarnwick.empty())
+            tarnwick = options.rest[i];
+    }
     const int runs = options.runs;
     printLoad(options);
     LoadGenerator load(options.processes, options.ports, options.files);
@@ -63,7 +72,9 @@ int main(int argc, char** argv) {
                                                "-sTCP:LISTEN",       "+c0", "-Fpcn"};
     const std::vector<std::string> listCommand{tarnwick, "list",       "--all",
                                                "--json", "--interval", "0"};
-    std::vector<Cost> ssRuns, lsofRuns, listRuns, cold, repeated;
+    const std::vector<std::string> otherCommand{other,    "list",       "--all",
+                                                "--json", "--interval", "0"};
+    std::vector<Cost> ssRuns, lsofRuns, listRuns, otherRuns, cold, repeated;
     bool failed = false;
     size_t found = 0;
     auto add = [&](std::vector<Cost>& into, const std::optional<Cost>& cost) {
@@ -76,6 +87,7 @@ int main(int argc, char** argv) {
         add(ssRuns, measureProgram(ssCommand, 1));
         add(lsofRuns, measureProgram(lsofCommand, 1));
         if (!tarnwick.empty()) add(listRuns, measureProgram(listCommand, 1));
+        if (!other.empty()) add(otherRuns, measureProgram(otherCommand, 1));
         tarnwick::NativeSocketSource source;
         cold.push_back(measureInProcess([&] { found = source.scan().size(); }));
         for (int k = 0; k < 3; ++k)
@@ -85,6 +97,7 @@ int main(int argc, char** argv) {
     const auto ss = medianCost(ssRuns);
     const auto lsof = medianCost(lsofRuns);
     const auto list = medianCost(listRuns);
+    const auto compared = medianCost(otherRuns);
     auto coldCost = medianCost(cold);
     auto repeatedCost = medianCost(repeated);
 
@@ -97,6 +110,7 @@ int main(int argc, char** argv) {
     row("ss -Htlnp", ss);
     row("lsof -nP -iTCP -sTCP:LISTEN +c0 -Fpcn", lsof);
     row("tarnwick list --all --json --interval 0", list);
+    if (!other.empty()) row("compared: list --all --json --interval 0", compared);
     row("NativeSocketSource cold scan (in process)", coldCost);
     row("NativeSocketSource repeated scan, no change", repeatedCost);
     // Many descriptors in few processes, or many processes with few: the goals of each.
@@ -111,5 +125,11 @@ int main(int argc, char** argv) {
           "(<= 0.5)");
     ratio("ss CPU / repeated scan CPU", ss, &Cost::cpuMs, repeatedCost, &Cost::cpuMs,
           manyProcesses ? "(none)" : ">= 100");
+    if (!other.empty()) {
+        ratio("compared list CPU / ss CPU", compared, &Cost::cpuMs, ss, &Cost::cpuMs, "(none)");
+        ratio("compared list wall / ss wall", compared, &Cost::wallMs, ss, &Cost::wallMs, "(none)");
+        ratio("tarnwick list CPU / compared list CPU", list, &Cost::cpuMs, compared, &Cost::cpuMs,
+              "(none)");
+    }
     return 0;
 }

@@ -1,14 +1,16 @@
 // The least /proc reading that a row of `tarnwick list` needs, and what spreading it over
-// walkers costs: each process's stat, executable and working directory links, and the links
-// of its descriptors, read by 1, 2, 3, 4 and 8 forked walkers that share nothing, beside ss and
-// `tarnwick list` in one run. The walkers read without parsing, keeping or printing anything:
-// their CPU is a floor for any lister that reads the same files, and the growth of that CPU
-// with the walkers is the kernel's and the machine's, not a lister's.
+// walkers costs: each process's stat, executable and working directory links, its command
+// line where the name in stat is cut at 15 bytes, and the links of its descriptors, read by 1, 2,
+// 3, 4 and 8 forked walkers that share nothing, beside ss and `tarnwick list` in one run. The
+// walkers read without parsing, keeping or printing anything: their CPU is a floor for any lister
+// that reads the same files, and the growth of that CPU with the walkers is the kernel's and the
+// machine's, not a lister's.
 //
 //   proc_floor_bench [PATH-TO-tarnwick] [--runs N] [--processes N] [--ports N] [--files N]
 #include "LoadGenerator.hpp"
 #include "Measure.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -52,8 +54,20 @@ void walkProcess(int pid) {
     if (dir < 0) return;
     char buffer[32768];
     if (const int stat = openat(dir, "stat", O_RDONLY | O_CLOEXEC); stat >= 0) {
-        [[maybe_unused]] ssize_t read = pread(stat, buffer, 4096, 0);
+        const ssize_t read = pread(stat, buffer, 4096, 0);
         close(stat);
+        // "PID (NAME) ...": a name of 15 bytes may be cut, and the row's command then comes
+        // from the arguments.
+        const char* first =
+            read > 0 ? static_cast<const char*>(memchr(buffer, '(', std::min<size_t>(read, 64)))
+                     : nullptr;
+        const char* last =
+            read > 0 ? static_cast<const char*>(memrchr(buffer, ')', read)) : nullptr;
+        if (first && last && last - first - 1 == 15)
+            if (const int cmdline = openat(dir, "cmdline", O_RDONLY | O_CLOEXEC); cmdline >= 0) {
+                [[maybe_unused]] ssize_t got = pread(cmdline, buffer, 4096, 0);
+                close(cmdline);
+            }
     }
     readLink(dir, "exe");
     readLink(dir, "cwd");

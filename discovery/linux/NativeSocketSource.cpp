@@ -37,6 +37,31 @@ NativeSocketSource::NativeSocketSource(std::shared_ptr<ProcessFolders> folders,
 
 NativeSocketSource::~NativeSocketSource() = default;
 
+namespace {
+
+// Adds the rows of one process holding the sockets of `begin` to `end` (`inodeOf` each), one
+// per port with each of its addresses.
+template <typename Iterator, typename InodeOf>
+void addPorts(std::vector<ListeningPort>& result, int32_t pid, const std::string& command,
+              Iterator begin, Iterator end, InodeOf inodeOf,
+              const std::unordered_map<uint64_t, const ListeningSocketEntry*>& sockets) {
+    const size_t first = result.size();
+    for (; begin != end; ++begin) {
+        const auto known = sockets.find(inodeOf(*begin));
+        if (known == sockets.end()) continue;
+        const ListeningSocketEntry& socket = *known->second;
+        const auto seen =
+            std::find_if(result.begin() + static_cast<ptrdiff_t>(first), result.end(),
+                         [&](const ListeningPort& p) { return p.port == socket.port; });
+        if (seen == result.end())
+            result.push_back({pid, command, socket.port, {socket.address}});
+        else
+            addAddress(seen->addresses, socket.address);
+    }
+}
+
+} // namespace
+
 std::vector<ListeningPort> NativeSocketSource::scan() {
     std::lock_guard lock(state_->mutex);
     const auto folders = state_->folders->beginScan();
@@ -50,32 +75,26 @@ std::vector<ListeningPort> NativeSocketSource::scan() {
         sockets.emplace(socket.inode, &socket);
         inodes.insert(socket.inode);
     }
-    auto holdings = state_->scans == Scans::once
-                        ? walkOwnersOnce(*state_->folders, inodes, 2 * state_->walkThreads)
-                        : state_->owners.update(inodes);
-
     std::vector<ListeningPort> result;
+    if (state_->scans == Scans::once) {
+        for (const auto& holder : walkOwnersOnce(*state_->folders, inodes, 2 * state_->walkThreads))
+            addPorts(
+                result, holder.pid, holder.command, holder.sockets.begin(), holder.sockets.end(),
+                [](const SocketLink& link) { return link.inode; }, sockets);
+        return result;
+    }
+    const auto holdings = state_->owners.update(inodes);
     for (size_t begin = 0; begin < holdings.size();) {
         int32_t pid = holdings[begin].pid;
         size_t end = begin;
         while (end < holdings.size() && holdings[end].pid == pid)
             ++end;
-        auto command = state_->commands.command(*state_->folders, pid, holdings[begin].dirInode);
-        if (command) {
-            size_t first = result.size();
-            for (size_t i = begin; i < end; ++i) {
-                const auto known = sockets.find(holdings[i].inode);
-                if (known == sockets.end()) continue;
-                const ListeningSocketEntry& socket = *known->second;
-                const auto seen =
-                    std::find_if(result.begin() + static_cast<ptrdiff_t>(first), result.end(),
-                                 [&](const ListeningPort& p) { return p.port == socket.port; });
-                if (seen == result.end())
-                    result.push_back({pid, *command, socket.port, {socket.address}});
-                else
-                    addAddress(seen->addresses, socket.address);
-            }
-        }
+        if (auto command =
+                state_->commands.command(*state_->folders, pid, holdings[begin].dirInode))
+            addPorts(
+                result, pid, *command, holdings.begin() + static_cast<ptrdiff_t>(begin),
+                holdings.begin() + static_cast<ptrdiff_t>(end),
+                [](const SocketOwnerMap::Holding& holding) { return holding.inode; }, sockets);
         begin = end;
     }
     state_->commands.pruneUnused();

@@ -1,14 +1,17 @@
 #include "discovery/linux/OwnerWalk.hpp"
 
-#include "discovery/ParallelFor.hpp"
+#include "base/WorkQueue.hpp"
 #include "discovery/linux/ListenerCommand.hpp"
 #include "discovery/linux/ProcFile.hpp"
 #include "discovery/linux/ProcessWalk.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,15 +23,19 @@ namespace {
 // would take this long or more on it: a machine's few hundred processes with their few
 // descriptors are done by then, and a thread costs more than it saves on them.
 constexpr auto kAloneFor = std::chrono::milliseconds(4);
-// The work that is worth one more thread.
-constexpr double kMillisecondsPerThread = 8;
+// The work that is worth one more thread, each of which adds CPU in the kernel's /proc: 5,000
+// processes of a few descriptors get six or seven threads, 200 of 1,000 descriptors each
+// eight.
+constexpr double kMillisecondsPerThread = 24;
 
-// The listening holdings of `pid`, found by reading its descriptor links through one
-// descriptor of /proc/PID.
-std::vector<SocketOwnerMap::Holding> holdingsOf(ProcessFolders& folders, int32_t pid,
-                                                const std::unordered_set<uint64_t>& listening,
-                                                bool countsReported) {
-    std::vector<SocketOwnerMap::Holding> found;
+// The listening sockets of `pid`, found by reading its descriptor links through one
+// descriptor of /proc/PID, with the command and the files its row reads; nothing but
+// `pid` when it holds none. On a thread with a descriptor table of its own (`ownTable`), the
+// folder it hands to the rows lets go of its descriptor.
+ListenerHolding holdingsOf(ProcessFolders& folders, int32_t pid,
+                           const std::unordered_set<uint64_t>& listening, bool countsReported,
+                           bool ownTable) {
+    ListenerHolding found{pid, {}, {}};
     // By path: threads that share the root's descriptor contend for its reference count.
     char path[64];
     const size_t root = std::min(folders.root().size(), sizeof(path) - 20);
@@ -46,21 +53,46 @@ std::vector<SocketOwnerMap::Holding> holdingsOf(ProcessFolders& folders, int32_t
         walk.fdCount = info.st_size;
     }
     readDescriptorLinks(walk, std::move(fdDir), countsReported);
-    for (const SocketLink& socket : walk.sockets)
-        if (listening.contains(socket.inode)) found.push_back({pid, socket.fd, socket.inode, 0});
-    if (found.empty()) return found;
+    std::erase_if(walk.sockets,
+                  [&](const SocketLink& socket) { return !listening.contains(socket.inode); });
+    if (walk.sockets.empty()) return found;
     // The rows read this process through the scan's folder: the one walked.
-    if (fstat(dir.get(), &info) != 0) return {};
+    if (fstat(dir.get(), &info) != 0) return found;
+    const int walked = dir.get();
     const auto folder = folders.get(pid, std::move(dir), info.st_ino);
-    if (!folder) return {};
-    for (auto& holding : found)
-        holding.dirInode = info.st_ino;
+    const auto stat = folder ? folder->stat() : nullptr;
+    if (!stat) return found;
     // What the rows ask for next, read here while the walk is spread over threads.
+    const std::string_view comm = stat->fields.name;
+    found.command = listenerCommand(comm, listenerCommandNeedsArguments(comm)
+                                              ? folder->cmdline().value_or(std::string())
+                                              : std::string());
     folder->executableLink();
     folder->workingDirectoryLink();
-    if (const auto stat = folder->stat(); stat && listenerCommandNeedsArguments(stat->fields.name))
-        folder->cmdline();
+    if (ownTable && folder->fd() == walked) folder->detach(folders.root());
+    found.sockets = std::move(walk.sockets);
     return found;
+}
+
+// Runs `walk(i, ownTable)` for every i below `count` on `threads` threads of a queue of their
+// own, each with a descriptor table of its own where the kernel allows: threads that share one
+// take its lock for every open and close. A walker touches only what it opens itself and the
+// scan's folders made before the tables were copied (this process's own): a number of the
+// program's table opened later may name another file in a copy. The calling thread waits, and
+// walks only what no thread could.
+void walkApart(size_t count, size_t threads, const std::function<void(size_t, bool)>& walk) {
+    std::atomic<size_t> next{0};
+    {
+        WorkQueue walkers("owner walk", threads);
+        for (size_t t = 0; t < threads; ++t)
+            walkers.post([&] {
+                const bool ownTable = unshare(CLONE_FILES) == 0;
+                for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
+                    walk(i, ownTable);
+            });
+    } // waits for the threads to end, and their tables with them
+    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
+        walk(i, false);
 }
 
 std::vector<int32_t> listPids(int rootFd) {
@@ -81,48 +113,53 @@ size_t ownerWalkThreads(double remainingMs, unsigned maxThreads) {
     return std::clamp<size_t>(wanted, 1, std::max(1U, maxThreads));
 }
 
-std::vector<SocketOwnerMap::Holding> walkOwnersOnce(ProcessFolders& folders,
-                                                    const std::unordered_set<uint64_t>& listening,
-                                                    unsigned maxThreads) {
-    std::vector<SocketOwnerMap::Holding> holdings;
-    if (folders.rootFd() < 0 || listening.empty()) return holdings;
+std::vector<ListenerHolding> walkOwnersOnce(ProcessFolders& folders,
+                                            const std::unordered_set<uint64_t>& listening,
+                                            unsigned maxThreads) {
+    std::vector<ListenerHolding> holders;
+    if (folders.rootFd() < 0 || listening.empty()) return holders;
     struct stat self {};
     const bool countsReported =
         fstatat(folders.rootFd(), "self/fd", &self, 0) == 0 && self.st_size > 0;
     const auto scan = folders.beginScan();
-    // A holder's folder stays open for the rows: grow the descriptor table once, here, rather
-    // than while the walk's threads share it, where each growth waits for the others.
+    // A holder's folder read on this thread stays open for the rows: grow the descriptor table
+    // once, here, rather than while other threads share it, where each growth waits for them.
     reserveDescriptors(folders.rootFd(), 2 * listening.size() + 64);
     std::vector<int32_t> pids = listPids(folders.rootFd());
+    std::vector<ListenerHolding> found(pids.size());
+    auto walk = [&](size_t i, bool ownTable = false) {
+        found[i] = holdingsOf(folders, pids[i], listening, countsReported, ownTable);
+    };
     // This process's own descriptors change while other threads walk: read it first.
-    const int32_t own = getpid();
-    if (const auto it = std::find(pids.begin(), pids.end(), own); it != pids.end()) {
-        pids.erase(it);
-        holdings = holdingsOf(folders, own, listening, countsReported);
-    }
-    std::vector<std::vector<SocketOwnerMap::Holding>> found(pids.size());
+    const auto own = std::find(pids.begin(), pids.end(), getpid());
+    if (own != pids.end()) walk(static_cast<size_t>(own - pids.begin()));
+    auto others = [&](size_t i, bool ownTable = false) {
+        if (pids.begin() + static_cast<ptrdiff_t>(i) != own) walk(i, ownTable);
+    };
     const auto start = std::chrono::steady_clock::now();
     size_t done = 0;
     for (; done < pids.size() && std::chrono::steady_clock::now() - start < kAloneFor; ++done)
-        found[done] = holdingsOf(folders, pids[done], listening, countsReported);
+        others(done);
     if (done < pids.size()) {
         const double perProcessMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count() /
             static_cast<double>(std::max<size_t>(done, 1));
         const size_t left = pids.size() - done;
-        parallelFor(left, ownerWalkThreads(perProcessMs * static_cast<double>(left), maxThreads), 1,
-                    [&](size_t i) {
-                        found[done + i] =
-                            holdingsOf(folders, pids[done + i], listening, countsReported);
-                    });
+        const size_t threads =
+            ownerWalkThreads(perProcessMs * static_cast<double>(left), maxThreads);
+        if (threads > 1)
+            walkApart(left, threads, [&](size_t i, bool ownTable) { others(done + i, ownTable); });
+        else
+            for (size_t i = done; i < pids.size(); ++i)
+                others(i);
     }
     for (auto& each : found)
-        holdings.insert(holdings.end(), each.begin(), each.end());
-    std::sort(holdings.begin(), holdings.end(), [](const auto& a, const auto& b) {
-        return a.pid != b.pid ? a.pid < b.pid : a.fd < b.fd;
-    });
-    return holdings;
+        if (!each.sockets.empty()) holders.push_back(std::move(each));
+    // /proc lists its processes by pid.
+    std::sort(holders.begin(), holders.end(),
+              [](const auto& a, const auto& b) { return a.pid < b.pid; });
+    return holders;
 }
 
 } // namespace tarnwick

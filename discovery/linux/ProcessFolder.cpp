@@ -70,15 +70,40 @@ std::shared_ptr<ProcessFolder> ProcessFolder::adopt(UniqueFd dir, int32_t pid, u
 ProcessFolder::ProcessFolder(int32_t pid, UniqueFd dir, uint64_t inode)
     : pid_(pid), dir_(std::move(dir)), inode_(inode) {}
 
+int ProcessFolder::fd() {
+    std::lock_guard lock(mutex_);
+    return dirLocked();
+}
+
+void ProcessFolder::detach(const std::string& procRoot) {
+    std::lock_guard lock(mutex_);
+    reopenRoot_ = procRoot;
+    dir_.reset();
+}
+
+int ProcessFolder::dirLocked() {
+    if (dir_ || reopenRoot_.empty()) return dir_.get();
+    const std::string root = std::exchange(reopenRoot_, std::string());
+    // The start time read through the first descriptor tells this process from a later
+    // holder of its pid.
+    const auto* kept = stat_.find(generation_);
+    const auto known = kept ? *kept : nullptr;
+    UniqueFd dir =
+        openProcAt(AT_FDCWD, (root + "/" + NumberName(pid_).text).c_str(), O_PATH | O_DIRECTORY);
+    StatBuffer buffer;
+    const UniqueFd statFd = dir ? openProcAt(dir.get(), "stat", O_RDONLY | O_NOCTTY) : UniqueFd();
+    const auto text = statFd ? readProcRecord(statFd.get(), buffer) : std::nullopt;
+    const auto fields = text ? parseProcStat(*text) : std::nullopt;
+    if (known && fields && fields->startTicks == known->fields.startTicks) dir_ = std::move(dir);
+    return dir_.get();
+}
+
 bool ProcessFolder::enter(uint64_t generation) {
     std::lock_guard lock(mutex_);
     if (generation == generation_) return alive_;
     const bool known = generation_ != 0;
+    // The readings of the earlier scan no longer answer.
     generation_ = generation;
-    statRead_ = statusRead_ = runsRead_ = switchesRead_ = exeRead_ = cwdRead_ = cmdlineRead_ =
-        false;
-    stat_.reset();
-    status_.reset();
     // A folder from an earlier scan may belong to a process that has gone since, whose pid
     // another may now hold: its stat answers only while the process lives.
     alive_ = !known || statLocked() != nullptr;
@@ -103,7 +128,7 @@ std::optional<std::string_view> ProcessFolder::readRecord(UniqueFd& kept, const 
         kept.reset();
         return std::nullopt;
     }
-    UniqueFd fd = openProcAt(dir_.get(), name, O_RDONLY | O_NOCTTY);
+    UniqueFd fd = openProcAt(dirLocked(), name, O_RDONLY | O_NOCTTY);
     if (!fd) return std::nullopt;
     auto text = readProcRecord(fd.get(), buffer);
     if (text && keepFiles_) kept = std::move(fd);
@@ -116,19 +141,18 @@ std::shared_ptr<const ProcessFolder::Stat> ProcessFolder::stat() {
 }
 
 std::shared_ptr<const ProcessFolder::Stat> ProcessFolder::statLocked() {
-    if (statRead_) return stat_;
-    statRead_ = true;
-    StatBuffer buffer;
-    const auto text = readRecord(statFd_, "stat", buffer);
-    if (!text) return nullptr;
-    auto record = std::make_shared<Stat>();
-    record->text.assign(*text);
-    // Parsed from the record's own text, which never moves, so the name can point into it.
-    const auto fields = parseProcStat(record->text);
-    if (!fields) return nullptr;
-    record->fields = *fields;
-    stat_ = std::move(record);
-    return stat_;
+    return stat_.get(generation_, [&]() -> std::shared_ptr<const Stat> {
+        StatBuffer buffer;
+        const auto text = readRecord(statFd_, "stat", buffer);
+        if (!text) return nullptr;
+        auto record = std::make_shared<Stat>();
+        record->text.assign(*text);
+        // Parsed from the record's own text, which never moves, so the name can point into it.
+        const auto fields = parseProcStat(record->text);
+        if (!fields) return nullptr;
+        record->fields = *fields;
+        return record;
+    });
 }
 
 std::shared_ptr<const std::string> ProcessFolder::status() {
@@ -137,37 +161,36 @@ std::shared_ptr<const std::string> ProcessFolder::status() {
 }
 
 std::shared_ptr<const std::string> ProcessFolder::statusLocked() {
-    if (statusRead_) return status_;
-    statusRead_ = true;
-    StatusBuffer buffer;
-    if (const auto text = readRecord(statusFd_, "status", buffer))
-        status_ = std::make_shared<const std::string>(*text);
-    return status_;
+    return status_.get(generation_, [&]() -> std::shared_ptr<const std::string> {
+        StatusBuffer buffer;
+        const auto text = readRecord(statusFd_, "status", buffer);
+        return text ? std::make_shared<const std::string>(*text) : nullptr;
+    });
 }
 
 const std::optional<ProcessFolder::Runs>& ProcessFolder::runsLocked() {
-    if (runsRead_) return runs_;
-    runsRead_ = true;
-    // Only a single thread's schedstat speaks for the whole process (a leader that has ended,
-    // state Z, does not).
-    const auto stat = statLocked();
-    if (!stat || stat->fields.threads != 1 || stat->fields.state == 'Z') return runs_;
-    std::array<char, 128> buffer;
-    const auto text = readRecord(schedstatFd_, "schedstat", buffer);
-    if (!text) return runs_;
-    // "run-time wait-time times-run"; all zero where the kernel keeps no such figures.
-    std::string_view rest = *text;
-    auto next = [&]() -> std::optional<uint64_t> {
-        const size_t end = std::min(rest.find_first_of(" \n"), rest.size());
-        const auto value = parseDecimal<uint64_t>(rest.substr(0, end));
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-        return value;
-    };
-    const auto runtime = next();
-    next();
-    const auto count = next();
-    if (runtime && count && *count > 0) runs_ = Runs{*runtime, *count};
-    return runs_;
+    return runs_.get(generation_, [&]() -> std::optional<Runs> {
+        // Only a single thread's schedstat speaks for the whole process (a leader that has
+        // ended, state Z, does not).
+        const auto stat = statLocked();
+        if (!stat || stat->fields.threads != 1 || stat->fields.state == 'Z') return std::nullopt;
+        std::array<char, 128> buffer;
+        const auto text = readRecord(schedstatFd_, "schedstat", buffer);
+        if (!text) return std::nullopt;
+        // "run-time wait-time times-run"; all zero where the kernel keeps no such figures.
+        std::string_view rest = *text;
+        auto next = [&]() -> std::optional<uint64_t> {
+            const size_t end = std::min(rest.find_first_of(" \n"), rest.size());
+            const auto value = parseDecimal<uint64_t>(rest.substr(0, end));
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+            return value;
+        };
+        const auto runtime = next();
+        next();
+        const auto count = next();
+        if (runtime && count && *count > 0) return Runs{*runtime, *count};
+        return std::nullopt;
+    });
 }
 
 std::optional<ProcessFolder::Runs> ProcessFolder::runs() {
@@ -188,24 +211,23 @@ Value ProcessFolder::reuseOrRead(Kept<Value>& kept, Read read) {
 
 std::optional<uint64_t> ProcessFolder::voluntarySwitches() {
     std::lock_guard lock(mutex_);
-    if (switchesRead_) return switches_;
-    switchesRead_ = true;
-    // A process that has not run since cannot have slept since.
-    switches_ = reuseOrRead(keptSwitches_, [&]() -> std::optional<uint64_t> {
-        // A process of one thread counts what its own status says; a leader that has ended
-        // (state Z) while other threads run would not, so then the threads are read.
-        const auto stat = statLocked();
-        const bool single = stat && stat->fields.threads == 1 && stat->fields.state != 'Z';
-        std::optional<uint64_t> switches = single ? std::nullopt : threadSwitches();
-        if (!switches)
-            if (const auto own = statusLocked()) switches = switchesIn(*own);
-        return switches;
+    return switches_.get(generation_, [&] {
+        // A process that has not run since cannot have slept since.
+        return reuseOrRead(keptSwitches_, [&]() -> std::optional<uint64_t> {
+            // A process of one thread counts what its own status says; a leader that has
+            // ended (state Z) while other threads run would not, so then the threads are read.
+            const auto stat = statLocked();
+            const bool single = stat && stat->fields.threads == 1 && stat->fields.state != 'Z';
+            std::optional<uint64_t> switches = single ? std::nullopt : threadSwitches();
+            if (!switches)
+                if (const auto own = statusLocked()) switches = switchesIn(*own);
+            return switches;
+        });
     });
-    return switches_;
 }
 
 std::optional<uint64_t> ProcessFolder::threadSwitches() {
-    const UniqueFd tasks = openProcAt(dir_.get(), "task", O_RDONLY | O_DIRECTORY);
+    const UniqueFd tasks = openProcAt(dirLocked(), "task", O_RDONLY | O_DIRECTORY);
     if (!tasks) return std::nullopt;
     bool read = false;
     uint64_t sum = 0;
@@ -228,30 +250,29 @@ std::optional<uint64_t> ProcessFolder::threadSwitches() {
 
 std::optional<std::string> ProcessFolder::executableLink() {
     std::lock_guard lock(mutex_);
-    if (!exeRead_) {
-        exeRead_ = true;
+    return exe_.get(generation_, [&] {
         // Only the process itself can exec or change its executable link.
-        exe_ = reuseOrRead(keptExe_, [&] { return readProcLinkAt(dir_.get(), "exe"); });
-    }
-    return exe_;
+        return reuseOrRead(keptExe_, [&] { return readProcLinkAt(dirLocked(), "exe"); });
+    });
 }
 
 std::optional<std::string> ProcessFolder::workingDirectoryLink() {
     std::lock_guard lock(mutex_);
-    if (!cwdRead_) {
-        cwdRead_ = true;
-        cwd_ = readProcLinkAt(dir_.get(), "cwd");
-    }
-    return cwd_;
+    return cwd_.get(generation_, [&] { return readProcLinkAt(dirLocked(), "cwd"); });
 }
 
 std::optional<std::string> ProcessFolder::cmdline() {
     std::lock_guard lock(mutex_);
-    if (!cmdlineRead_) {
-        cmdlineRead_ = true;
-        cmdline_ = readFileAt(dir_.get(), "cmdline", kMaxCmdlineBytes);
-    }
-    return cmdline_;
+    return cmdline_.get(generation_, [&]() -> std::optional<std::string> {
+        // Nearly always in one read: /proc answers a read with all it has up to the count, so
+        // one that leaves room in the buffer has the whole of it.
+        std::array<char, 4096> buffer;
+        const int dir = dirLocked();
+        const UniqueFd fd = openProcAt(dir, "cmdline", O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        if (!fd) return std::nullopt;
+        if (const auto text = readProcRecord(fd.get(), buffer)) return std::string(*text);
+        return readFileAt(dir, "cmdline", kMaxCmdlineBytes);
+    });
 }
 
 } // namespace tarnwick

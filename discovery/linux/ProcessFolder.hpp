@@ -2,6 +2,7 @@
 
 #include "base/UniqueFd.hpp"
 #include "discovery/linux/ProcStat.hpp"
+#include "discovery/linux/ScanReading.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,8 @@ namespace tarnwick {
 // One process's /proc/PID, opened once. Every file of it is read through this descriptor, so
 // a pid reused meanwhile cannot mix two processes; and every file is read at most once per
 // scan (enter()), whoever asks: the socket walk, the command, identity, classification,
-// terminal detection and metrics share one reading. Safe to use from several threads.
+// terminal detection and metrics share one reading, each a `ScanReading`
+// (discovery/linux/ScanReading.hpp) of the scan's generation. Safe to use from several threads.
 //
 // A folder that keeps its files (a listener's, from scan to scan) keeps stat, status and
 // schedstat open and reads them again with one pread each. For a process of one thread it
@@ -47,8 +49,15 @@ public:
     int32_t pid() const { return pid_; }
     // The inode of /proc/PID: with the pid, the identity of the process.
     uint64_t inode() const { return inode_; }
-    // The O_PATH descriptor of /proc/PID, for what is read only now and then.
-    int fd() const { return dir_.get(); }
+    // The O_PATH descriptor of /proc/PID, for what is read only now and then; -1 when the
+    // process is gone.
+    int fd();
+
+    // Closes the descriptor on the calling thread, for a folder read on a thread with a
+    // descriptor table of its own: a later reading beyond this scan's opens /proc/PID below
+    // `procRoot` again, and answers only while that is the process whose stat start time this
+    // scan read. The readings made so far stay.
+    void detach(const std::string& procRoot);
 
     // Starts scan `generation`: forgets the readings of an earlier one. False when the process
     // is gone (its stat no longer reads), which a folder that keeps its files tells at once.
@@ -99,8 +108,12 @@ private:
     // The kept value while the process has not run since it was read, else `read()`'s.
     template <typename Value, typename Read> Value reuseOrRead(Kept<Value>& kept, Read read);
 
+    // The descriptor of /proc/PID, opened again after detach(); `mutex_` is held.
+    int dirLocked();
+
     const int32_t pid_;
-    const UniqueFd dir_;
+    UniqueFd dir_;
+    std::string reopenRoot_; // where a detached folder opens /proc/PID again
     const uint64_t inode_;
 
     std::mutex mutex_;
@@ -108,22 +121,16 @@ private:
     UniqueFd statFd_;
     UniqueFd statusFd_;
     UniqueFd schedstatFd_;
+    // The scan the readings belong to; 0 outside scans, where the folder is read once.
     uint64_t generation_ = 0;
     bool alive_ = true;
-    bool statRead_ = false;
-    bool statusRead_ = false;
-    bool runsRead_ = false;
-    bool switchesRead_ = false;
-    bool exeRead_ = false;
-    bool cwdRead_ = false;
-    bool cmdlineRead_ = false;
-    std::shared_ptr<const Stat> stat_;
-    std::shared_ptr<const std::string> status_;
-    std::optional<Runs> runs_;
-    std::optional<uint64_t> switches_;
-    std::optional<std::string> exe_;
-    std::optional<std::string> cwd_;
-    std::optional<std::string> cmdline_;
+    ScanReading<std::shared_ptr<const Stat>> stat_;
+    ScanReading<std::shared_ptr<const std::string>> status_;
+    ScanReading<std::optional<Runs>> runs_;
+    ScanReading<std::optional<uint64_t>> switches_;
+    ScanReading<std::optional<std::string>> exe_;
+    ScanReading<std::optional<std::string>> cwd_;
+    ScanReading<std::optional<std::string>> cmdline_;
     Kept<std::optional<uint64_t>> keptSwitches_;
     Kept<std::optional<std::string>> keptExe_;
 };

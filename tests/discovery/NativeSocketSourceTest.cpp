@@ -435,14 +435,14 @@ TEST(NativeSocketSource, ALoneScanKeepsNoProcessFolderOpen) {
         EXPECT_FALSE(held.contains(pid)) << "pid " << pid;
 }
 
-TEST(OwnerWalk, TakesAThreadForEachEightMillisecondsOfWalkLeft) {
+TEST(OwnerWalk, TakesAThreadForEachTwentyFourMillisecondsOfWalkLeft) {
     struct Case {
         double remainingMs;
         unsigned maxThreads;
         size_t threads;
     };
-    const Case cases[] = {{0, 8, 1},  {-1, 8, 1},  {7.9, 8, 1}, {16, 8, 2},
-                          {40, 8, 5}, {600, 8, 8}, {600, 1, 1}, {600, 0, 1}};
+    const Case cases[] = {{0, 8, 1},   {-1, 8, 1},  {23.9, 8, 1}, {48, 8, 2},
+                          {120, 8, 5}, {600, 8, 8}, {600, 1, 1},  {600, 0, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(ownerWalkThreads(c.remainingMs, c.maxThreads), c.threads)
             << c.remainingMs << " ms, at most " << c.maxThreads;

@@ -22,6 +22,9 @@ TEST(ProcessArguments, SplitsTheCommandLineAsTheProcessShowsIt) {
         {"sh\0\0-c\0"s, Arguments{"sh", "", "-c"}},
         {"\xff\0"s, Arguments{"\uFFFD"}},
         {""s, std::nullopt}, // a kernel thread
+        // Longer than the one read that nearly every command line fits in.
+        {"node\0"s + std::string(4096, 'a') + "\0"s, Arguments{"node", std::string(4096, 'a')}},
+        {std::string(4096, 'b'), Arguments{std::string(4096, 'b')}},
     };
     testing::TempDir root;
     for (size_t i = 0; i < cases.size(); ++i)

@@ -26,10 +26,10 @@ protected:
         link("exe", "/usr/bin/node");
         link("cwd", "/home/dev/shop");
     }
-    void writeStat(int utime, int threads) {
+    void writeStat(int utime, int threads, int start = 12345) {
         root.write("100/stat", "100 (node) S 1 100 100 0 -1 0 0 0 0 0 " + std::to_string(utime) +
-                                   " 50 0 0 20 0 " + std::to_string(threads) +
-                                   " 0 12345 3133440 512 0\n");
+                                   " 50 0 0 20 0 " + std::to_string(threads) + " 0 " +
+                                   std::to_string(start) + " 3133440 512 0\n");
     }
     void writeSwitches(int count) {
         root.write("100/status", "Name:\tnode\nPPid:\t1\nvoluntary_ctxt_switches:\t" +
@@ -152,6 +152,23 @@ TEST_F(ProcessFoldersTest, AKeptSingleThreadThatHasNotRunIsNotAskedAgain) {
             }
         }
     }
+}
+
+TEST_F(ProcessFoldersTest, ADetachedFolderReadsOnOnlyWhileItsPidIsTheSameProcess) {
+    using namespace std::string_literals;
+    root.write("100/cmdline", "node\0server.js\0"s);
+    const auto folder = ProcessFolder::open(root.str(), 100);
+    ASSERT_TRUE(folder && folder->stat());
+    folder->detach(root.str());
+    EXPECT_EQ(folder->cmdline(), "node\0server.js\0"s) << "read through /proc/100 opened again";
+
+    const auto other = ProcessFolder::open(root.str(), 100);
+    ASSERT_TRUE(other && other->stat());
+    other->detach(root.str());
+    writeStat(150, 1, 67890); // pid 100 is another process now
+    EXPECT_EQ(other->cmdline(), std::nullopt);
+    EXPECT_EQ(other->workingDirectoryLink(), std::nullopt);
+    EXPECT_EQ(other->stat()->fields.startTicks, 12345u) << "what it read before stays";
 }
 
 TEST(ProcessFolders, AKeptFolderOfAProcessThatEndedIsNotServedAgain) {
