@@ -19,15 +19,6 @@ namespace tarnwick {
 
 namespace {
 
-// The walk starts on the calling thread alone, and brings in helpers only when what is left
-// would take this long or more on it: a machine's few hundred processes with their few
-// descriptors are done by then, and a thread costs more than it saves on them.
-constexpr auto kAloneFor = std::chrono::milliseconds(4);
-// The work that is worth one more thread, each of which adds CPU in the kernel's /proc: 5,000
-// processes of a few descriptors get six or seven threads, 200 of 1,000 descriptors each
-// eight.
-constexpr double kMillisecondsPerThread = 24;
-
 // The listening sockets of `pid`, found by reading its descriptor links through one
 // descriptor of /proc/PID, with the command and the files its row reads; nothing but
 // `pid` when it holds none. On a thread with a descriptor table of its own (`ownTable`), the
@@ -107,15 +98,14 @@ std::vector<int32_t> listPids(int rootFd) {
 
 } // namespace
 
-size_t ownerWalkThreads(double remainingMs, unsigned maxThreads) {
-    const auto wanted =
-        remainingMs > 0 ? static_cast<size_t>(remainingMs / kMillisecondsPerThread) : 0;
+size_t ownerWalkThreads(double remainingMs, unsigned maxThreads, double msPerThread) {
+    const auto wanted = remainingMs > 0 ? static_cast<size_t>(remainingMs / msPerThread) : 0;
     return std::clamp<size_t>(wanted, 1, std::max(1U, maxThreads));
 }
 
 std::vector<ListenerHolding> walkOwnersOnce(ProcessFolders& folders,
                                             const std::unordered_set<uint64_t>& listening,
-                                            unsigned maxThreads) {
+                                            unsigned maxThreads, OwnerWalkPacing pacing) {
     std::vector<ListenerHolding> holders;
     if (folders.rootFd() < 0 || listening.empty()) return holders;
     struct stat self {};
@@ -138,7 +128,7 @@ std::vector<ListenerHolding> walkOwnersOnce(ProcessFolders& folders,
     };
     const auto start = std::chrono::steady_clock::now();
     size_t done = 0;
-    for (; done < pids.size() && std::chrono::steady_clock::now() - start < kAloneFor; ++done)
+    for (; done < pids.size() && std::chrono::steady_clock::now() - start < pacing.aloneFor; ++done)
         others(done);
     if (done < pids.size()) {
         const double perProcessMs =
@@ -146,8 +136,8 @@ std::vector<ListenerHolding> walkOwnersOnce(ProcessFolders& folders,
                 .count() /
             static_cast<double>(std::max<size_t>(done, 1));
         const size_t left = pids.size() - done;
-        const size_t threads =
-            ownerWalkThreads(perProcessMs * static_cast<double>(left), maxThreads);
+        const size_t threads = ownerWalkThreads(perProcessMs * static_cast<double>(left),
+                                                maxThreads, pacing.msPerThread);
         if (threads > 1)
             walkApart(left, threads, [&](size_t i, bool ownTable) { others(done + i, ownTable); });
         else
