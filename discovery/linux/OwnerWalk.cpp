@@ -27,15 +27,15 @@ ListenerHolding holdingsOf(ProcessFolders& folders, int32_t pid,
                            const std::unordered_set<uint64_t>& listening, bool countsReported,
                            bool ownTable) {
     ListenerHolding found{pid, {}, {}};
-    // By path: threads that share the root's descriptor contend for its reference count.
+    // By path: threads that share the root's descriptor contend for its reference count. Only
+    // PID/fd: most processes hold no listener, and their /proc/PID is never opened.
     char path[64];
-    const size_t root = std::min(folders.root().size(), sizeof(path) - 20);
+    const size_t root = std::min(folders.root().size(), sizeof(path) - 24);
     std::memcpy(path, folders.root().data(), root);
     path[root] = '/';
-    std::strcpy(path + root + 1, NumberName(pid).text);
-    UniqueFd dir = openProcAt(AT_FDCWD, path, O_PATH | O_DIRECTORY);
-    if (!dir) return found;
-    UniqueFd fdDir = openProcAt(dir.get(), "fd", O_RDONLY | O_DIRECTORY);
+    char* end = ::stpcpy(path + root + 1, NumberName(pid).text);
+    std::strcpy(end, "/fd");
+    UniqueFd fdDir = openProcAt(AT_FDCWD, path, O_RDONLY | O_DIRECTORY);
     if (!fdDir) return found;
     ProcessWalk walk;
     struct stat info {};
@@ -47,8 +47,10 @@ ListenerHolding holdingsOf(ProcessFolders& folders, int32_t pid,
     std::erase_if(walk.sockets,
                   [&](const SocketLink& socket) { return !listening.contains(socket.inode); });
     if (walk.sockets.empty()) return found;
-    // The rows read this process through the scan's folder: the one walked.
-    if (fstat(dir.get(), &info) != 0) return found;
+    // The rows read this process through the scan's folder: the one walked. The folder above
+    // its descriptors is that process's even if the pid has been taken by another since.
+    UniqueFd dir = openProcAt(walk.fdDir.get(), "..", O_PATH | O_DIRECTORY);
+    if (!dir || fstat(dir.get(), &info) != 0) return found;
     const int walked = dir.get();
     const auto folder = folders.get(pid, std::move(dir), info.st_ino);
     const auto stat = folder ? folder->stat() : nullptr;
